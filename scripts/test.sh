@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Sets everything up, builds every target (with the fuzz targets) and runs every test under a private X server.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+
+cmake --preset ci >/dev/null
+cmake --build --preset ci -j2
+
+# The fuzz targets are built, not run at length: a short pass over the corpus happens in ctest.
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j2
+
+source scripts/xserver.sh
+start_xserver
+
+ctest --preset ci -j2
