@@ -1,0 +1,59 @@
+#pragma once
+
+// LZMA alone streams (the .lzma layout of the LZMA SDK), held in memory:
+//
+//   offset  size  field
+//   0       1     properties: (pb * 5 + lp) * 9 + lc
+//   1       4     dictionary size, little-endian
+//   5       8     uncompressed size, little-endian; all ones = not stored, the data ends with an end marker
+//   13      ...   range-coded data; bytes after its end are ignored
+//
+// Decoding rules:
+// - fewer than 5 bytes: InputTooShort;
+// - property byte >= 225, dictionary size >= 2^31, or lc + lp > 4 (liblzma cannot decode those): BadProperties;
+// - a stored size above kMaxPayload, or more than kMaxPayload bytes of output: TooLarge;
+// - with a stored size, decoding ends successfully after that many bytes or at an end marker, whichever
+//   comes first; without one, only the end marker ends it;
+// - anything else (truncated header or data, corrupt data): DataError.
+// A failed decode never returns partial output.
+//
+// Memory: nothing is allocated from the stored size before it is checked against kMaxPayload, and the
+// output buffer grows with the data actually decoded.
+//
+// Threads: both functions are reentrant. `cancel` is polled once per 64 KiB of output; when it becomes
+// true the decode stops with DecodeResult::cancelled set.
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace phonarix::modules {
+
+enum class DecodeError { InputTooShort, BadProperties, DataError, TooLarge };
+
+// The decoder's own texts for its failures.
+std::string_view decodeErrorText(DecodeError error);
+
+inline constexpr std::uint64_t kMaxPayload = 256ull << 20;
+inline constexpr std::uint64_t kUnknownSize = ~0ull;
+inline constexpr std::size_t kLzmaHeaderSize = 13;
+
+struct DecodeResult {
+    std::vector<std::uint8_t> payload;
+    std::optional<DecodeError> error;
+    bool cancelled = false; // stopped through `cancel`; error is DataError then
+    bool ok() const { return !error.has_value(); }
+};
+
+// `maxPayload` exists for tests; everything else keeps the default cap.
+DecodeResult decodeLzmaAlone(std::span<const std::uint8_t> stream, const std::atomic<bool>* cancel = nullptr,
+                             std::uint64_t maxPayload = kMaxPayload);
+
+// Encodes `payload` as an LZMA alone stream with its size stored and no end marker; `preset` is
+// liblzma's 0 (fastest) to 9 (smallest). Throws std::runtime_error if liblzma fails (out of memory).
+std::vector<std::uint8_t> encodeLzmaAlone(std::span<const std::uint8_t> payload, std::uint32_t preset = 6);
+
+} // namespace phonarix::modules

@@ -1,0 +1,53 @@
+#include "modules/module_file.h"
+
+#include <algorithm>
+
+namespace phonarix::modules {
+
+SignatureCheck checkSignature(std::span<const std::uint8_t> file) {
+    std::array<std::uint8_t, kHeaderSize> header{};
+    std::copy_n(file.begin(), std::min(file.size(), kHeaderSize), header.begin());
+
+    SignatureCheck check;
+    check.passed = file.size() >= kSignatureSize && std::equal(kSignature.begin(), kSignature.end(), header.begin());
+    check.kind = header[16];
+    check.version = {header[17], header[18], header[19]};
+    check.complete = file.size() >= kHeaderSize;
+    return check;
+}
+
+std::optional<std::string_view> kindName(std::uint8_t kind) {
+    switch (kind) {
+    case 0:
+        return "Модуль данных";
+    case 1:
+        return "Список CDA";
+    case 2:
+        return "FAQ (Вопросы и ответы)";
+    case 3:
+        return "Полезные ссылки";
+    default:
+        return std::nullopt;
+    }
+}
+
+std::string kindText(std::uint8_t kind) {
+    if (auto name = kindName(kind)) {
+        return std::string(*name);
+    }
+    return std::to_string(kind);
+}
+
+std::string versionText(const std::array<std::uint8_t, 3>& version) {
+    return std::to_string(version[0]) + '.' + std::to_string(version[1]) + '.' + std::to_string(version[2]);
+}
+
+std::array<std::uint8_t, kHeaderSize> makeHeader(std::uint8_t kind, const std::array<std::uint8_t, 3>& version) {
+    std::array<std::uint8_t, kHeaderSize> header{};
+    std::copy(kSignature.begin(), kSignature.end(), header.begin());
+    header[16] = kind;
+    std::copy(version.begin(), version.end(), header.begin() + 17);
+    return header;
+}
+
+} // namespace phonarix::modules

@@ -1,0 +1,105 @@
+#pragma once
+
+// Module loader: turns a module file into its decompressed payload or into a failure text.
+//
+// One load request:
+//   1. the path is the loader's pattern with %1 replaced by the requested name (see expandPathPattern);
+//   2. no regular file there (missing, or a folder): failure kMissingFileText;
+//   3. the whole file is read; if it disappeared since step 2: vanished(path), no other outcome;
+//      a file that exists but cannot be read counts as not original;
+//   4. signature check on the first 20 bytes: failure kNotOriginalText when it fails;
+//   5. bytes 20..end become this request's payload input;
+//   6. while this loader's previous decode still runs, the request ends here without an outcome;
+//   7. otherwise a new worker thread decodes the input (lzma_decoder.h) and delivers result();
+//      a failed decode delivers nothing.
+// At most one outcome per request; some requests (failed decode, busy loader) produce none.
+//
+// Threads: load(), busy(), currentPath() and destruction belong to one owner thread. failure() and
+// vanished() run on that thread before load() returns. result() runs on the worker thread; its span is
+// valid only during the call, so consumers copy the bytes and post them to their own thread. A callback
+// must never block waiting for the owner thread (the owner may be in the destructor, joining the worker)
+// and must not throw. The destructor cancels a running decode (polled per 64 KiB of output), joins the
+// worker and returns within milliseconds; no callback runs after it returns.
+
+#include "modules/module_file.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace phonarix::modules {
+
+inline constexpr std::string_view kMissingFileText = "File doesn`t exists";
+inline constexpr std::string_view kNotOriginalText = "Not original file or corrupted :-(";
+
+inline constexpr std::string_view kFaqPath = "files/faq.pxm";
+inline constexpr std::string_view kLinksPath = "files/links.pxm";
+inline constexpr std::string_view kCdaPath = "files/cda.pxm";
+inline constexpr std::string_view kNamedPattern = "files/%1";
+
+struct LoaderCallbacks {
+    std::function<void(std::span<const std::uint8_t> payload)> result; // worker thread; span valid during the call
+    std::function<void(std::string_view failureText)> failure;         // owner thread, before load() returns
+    std::function<void(const std::string& path)> vanished;             // owner thread, before load() returns
+};
+
+// Steps 2 to 5 of a request, synchronously; shared with pxm.
+enum class OpenOutcome { Ready, Missing, Vanished, NotOriginal };
+
+struct OpenedModule {
+    OpenOutcome outcome = OpenOutcome::Missing;
+    std::vector<std::uint8_t> file; // the whole file once read
+    SignatureCheck header;
+    std::span<const std::uint8_t> payloadInput() const; // bytes 20..end; empty for shorter files
+};
+
+OpenedModule openModule(std::string_view path);
+
+// The failure text a loader reports for an outcome; nothing for Ready and Vanished.
+std::optional<std::string_view> failureText(OpenOutcome outcome);
+
+// Replaces each "%1" in `pattern` by `name` and each "%%" by "%"; the inserted name is not scanned
+// again, and any other "%" stays as it is.
+std::string expandPathPattern(std::string_view pattern, std::string_view name);
+
+class ModuleLoader {
+public:
+    // `pathPattern` is a fixed path or a pattern with %1, such as "files/%1".
+    ModuleLoader(std::string pathPattern, LoaderCallbacks callbacks);
+    ~ModuleLoader();
+    ModuleLoader(const ModuleLoader&) = delete;
+    ModuleLoader& operator=(const ModuleLoader&) = delete;
+    ModuleLoader(ModuleLoader&&) = delete;
+    ModuleLoader& operator=(ModuleLoader&&) = delete;
+
+    // One request; `name` replaces %1 (ignored by fixed paths).
+    void load(std::string_view name = {});
+    // True from the start of a decode until its delivery has returned.
+    bool busy() const;
+    // The path of the last request (the pattern's expansion).
+    const std::string& currentPath() const;
+
+private:
+    void decode(std::span<const std::uint8_t> input);
+
+    std::string m_pattern;
+    LoaderCallbacks m_callbacks;
+    std::string m_currentPath;
+    std::atomic<bool> m_busy{false};
+    std::atomic<bool> m_cancel{false};
+    std::thread m_worker;
+};
+
+std::unique_ptr<ModuleLoader> makeFaqLoader(LoaderCallbacks callbacks);
+std::unique_ptr<ModuleLoader> makeLinksLoader(LoaderCallbacks callbacks);
+std::unique_ptr<ModuleLoader> makeCdaLoader(LoaderCallbacks callbacks);
+std::unique_ptr<ModuleLoader> makeNamedLoader(LoaderCallbacks callbacks);
+
+} // namespace phonarix::modules

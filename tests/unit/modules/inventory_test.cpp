@@ -1,0 +1,45 @@
+#include "module_writer.h"
+#include "modules/inventory.h"
+
+#include <gtest/gtest.h>
+
+namespace phonarix::modules {
+namespace {
+
+TEST(Inventory, RowPerFileState) {
+    testing::ScratchDir dir;
+    std::filesystem::create_directories("files/folder.pxm");
+    testing::writeFile("files/faq.pxm", testing::moduleWithPayload("faq", 2, {1, 0, 12}));
+    testing::writeFile("files/zero.pxm", makeHeader(0, {0, 0, 0}));
+    testing::writeFile("files/odd.pxm", makeHeader(9, {3, 2, 1}));
+    testing::writeFile("files/bad.pxm", testing::bytesOf("Phonarix modulE\x01....."));
+    const auto header = makeHeader(1, {1, 1, 1});
+    testing::writeFile("files/short.pxm", std::span(header).first(19));
+    testing::writeFile("files/tiny.pxm", testing::bytesOf("P"));
+
+    struct Case {
+        const char* path;
+        InventoryStatus status;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"files/faq.pxm", InventoryStatus::Valid, "faq.pxm#FAQ (Вопросы и ответы)#1.0.12"},
+        {"files/zero.pxm", InventoryStatus::Valid, "zero.pxm#Модуль данных#0.0.0"},
+        {"files/odd.pxm", InventoryStatus::Valid, "odd.pxm#9#3.2.1"},
+        {"files/bad.pxm", InventoryStatus::BadFile, "bad.pxm#Bad file#"},
+        {"files/short.pxm", InventoryStatus::BadFile, "short.pxm#Bad file#"},
+        {"files/tiny.pxm", InventoryStatus::BadFile, "tiny.pxm#Bad file#"},
+        {"files/missing.pxm", InventoryStatus::NotFound, "missing.pxm#Not found#"},
+        {"files/folder.pxm", InventoryStatus::NotFound, "folder.pxm#Not found#"},
+        {"nowhere/cda.pxm", InventoryStatus::NotFound, "cda.pxm#Not found#"},
+    };
+    for (const Case& c : cases) {
+        const InventoryRow row = inspectModule(c.path);
+        EXPECT_EQ(row.status, c.status) << c.path;
+        EXPECT_EQ(row.text(), c.text) << c.path;
+        EXPECT_EQ(inventoryRow(c.path), c.text) << c.path;
+    }
+}
+
+} // namespace
+} // namespace phonarix::modules

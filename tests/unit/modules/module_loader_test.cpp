@@ -1,0 +1,183 @@
+#include "module_writer.h"
+#include "modules/module_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+namespace phonarix::modules {
+namespace {
+
+using testing::Bytes;
+using namespace std::chrono_literals;
+
+// Collects outcomes; result() may arrive on the worker thread. A gate can hold the worker inside
+// result() so that a test sees the loader busy for as long as it needs.
+class Outcomes {
+public:
+    LoaderCallbacks callbacks() {
+        return {
+            [this](std::span<const std::uint8_t> payload) {
+                std::unique_lock lock(m_mutex);
+                m_results.push_back(testing::textOf(payload));
+                m_changed.notify_all();
+                m_changed.wait(lock, [this] { return !m_gateClosed; });
+            },
+            [this](std::string_view text) {
+                std::lock_guard lock(m_mutex);
+                m_failures.emplace_back(text);
+            },
+            [this](const std::string& path) {
+                std::lock_guard lock(m_mutex);
+                m_vanished.push_back(path);
+            },
+        };
+    }
+
+    void closeGate() {
+        std::lock_guard lock(m_mutex);
+        m_gateClosed = true;
+    }
+    void openGate() {
+        std::lock_guard lock(m_mutex);
+        m_gateClosed = false;
+        m_changed.notify_all();
+    }
+    bool waitForResults(std::size_t count) {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, 30s, [&] { return m_results.size() >= count; });
+    }
+    std::vector<std::string> results() {
+        std::lock_guard lock(m_mutex);
+        return m_results;
+    }
+    std::vector<std::string> failures() {
+        std::lock_guard lock(m_mutex);
+        return m_failures;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_gateClosed = false;
+    std::vector<std::string> m_results;
+    std::vector<std::string> m_failures;
+    std::vector<std::string> m_vanished;
+};
+
+void waitIdle(const ModuleLoader& loader) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (loader.busy() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(1ms);
+    }
+}
+
+class ModuleLoaderTest : public ::testing::Test {
+protected:
+    testing::ScratchDir m_dir;
+    Outcomes m_outcomes;
+};
+
+TEST_F(ModuleLoaderTest, FailuresArriveBeforeLoadReturns) {
+    std::filesystem::create_directories("files/faq.pxm"); // a folder is not a file
+    testing::writeFile("files/bad.pxm", testing::bytesOf("Phonarix module\x02 and more bytes"));
+    testing::writeFile("files/short.pxm", testing::bytesOf("Phonarix modul"));
+    struct Case {
+        std::string name;
+        std::string_view text;
+    };
+    const Case cases[] = {
+        {"missing.pxm", kMissingFileText}, {"faq.pxm", kMissingFileText},   {"", kMissingFileText},
+        {"bad.pxm", kNotOriginalText},     {"short.pxm", kNotOriginalText},
+    };
+    auto loader = makeNamedLoader(m_outcomes.callbacks());
+    for (const Case& c : cases) {
+        loader->load(c.name);
+        ASSERT_FALSE(m_outcomes.failures().empty()) << c.name;
+        EXPECT_EQ(m_outcomes.failures().back(), c.text) << c.name;
+        EXPECT_FALSE(loader->busy());
+    }
+    EXPECT_EQ(m_outcomes.failures().size(), std::size(cases));
+    EXPECT_EQ(loader->currentPath(), "files/short.pxm");
+
+    auto faq = makeFaqLoader(m_outcomes.callbacks());
+    faq->load("ignored.pxm");
+    EXPECT_EQ(faq->currentPath(), "files/faq.pxm");
+    EXPECT_EQ(m_outcomes.failures().back(), kMissingFileText);
+}
+
+TEST_F(ModuleLoaderTest, DeliversThePayloadWhateverTheKindAndVersion) {
+    testing::writeFile("files/links.pxm", testing::moduleWithPayload("a#b\r\n", 0xEE, {9, 9, 9}));
+    testing::writeFile("files/cda.pxm", testing::moduleWithPayload("m#r#l#c", 1, {0, 0, 0}));
+    auto links = makeLinksLoader(m_outcomes.callbacks());
+    auto cda = makeCdaLoader(m_outcomes.callbacks());
+    links->load();
+    ASSERT_TRUE(m_outcomes.waitForResults(1));
+    waitIdle(*links);
+    cda->load();
+    ASSERT_TRUE(m_outcomes.waitForResults(2));
+    EXPECT_EQ(m_outcomes.results(), (std::vector<std::string>{"a#b\r\n", "m#r#l#c"}));
+    EXPECT_TRUE(m_outcomes.failures().empty());
+}
+
+TEST_F(ModuleLoaderTest, UndecodablePayloadGivesNoOutcome) {
+    testing::writeFile("files/header-only.pxm", makeHeader(0, {1, 0, 0}));
+    Bytes corrupt = testing::moduleWithPayload(std::string(1000, 'x'));
+    corrupt.resize(corrupt.size() - 3);
+    testing::writeFile("files/corrupt.pxm", corrupt);
+    auto loader = makeNamedLoader(m_outcomes.callbacks());
+    for (const char* name : {"header-only.pxm", "corrupt.pxm"}) {
+        loader->load(name);
+        waitIdle(*loader);
+    }
+    EXPECT_TRUE(m_outcomes.results().empty());
+    EXPECT_TRUE(m_outcomes.failures().empty());
+}
+
+TEST_F(ModuleLoaderTest, RequestWhileBusyRunsItsChecksButDecodesNothing) {
+    testing::writeFile("files/one.pxm", testing::moduleWithPayload("one"));
+    testing::writeFile("files/two.pxm", testing::moduleWithPayload("two"));
+    auto loader = makeNamedLoader(m_outcomes.callbacks());
+    m_outcomes.closeGate();
+    loader->load("one.pxm");
+    ASSERT_TRUE(m_outcomes.waitForResults(1)); // the worker now sits inside result()
+    EXPECT_TRUE(loader->busy());
+
+    loader->load("two.pxm");    // dropped: the loader is busy
+    loader->load("absent.pxm"); // its checks still run
+    EXPECT_EQ(m_outcomes.failures(), (std::vector<std::string>{std::string(kMissingFileText)}));
+    EXPECT_EQ(loader->currentPath(), "files/absent.pxm");
+
+    m_outcomes.openGate();
+    waitIdle(*loader);
+    EXPECT_EQ(m_outcomes.results(), (std::vector<std::string>{"one"}));
+
+    loader->load("two.pxm"); // idle again: decodes
+    ASSERT_TRUE(m_outcomes.waitForResults(2));
+    EXPECT_EQ(m_outcomes.results().back(), "two");
+}
+
+TEST_F(ModuleLoaderTest, DestroyingDuringADecodeDeliversNothing) {
+    // Large enough that decoding takes far longer than destroying the loader right after load().
+    const Bytes big = testing::moduleWithStream(encodeLzmaAlone(testing::bytesOf(std::string(64u << 20, 'z')), 0));
+    testing::writeFile("files/big.pxm", big);
+    auto loader = makeNamedLoader(m_outcomes.callbacks());
+    loader->load("big.pxm");
+    EXPECT_TRUE(loader->busy());
+    loader.reset();
+    EXPECT_TRUE(m_outcomes.results().empty());
+}
+
+TEST(PathPattern, Expands) {
+    EXPECT_EQ(expandPathPattern("files/%1", "setool.pxm"), "files/setool.pxm");
+    EXPECT_EQ(expandPathPattern("files/%1", ""), "files/");
+    EXPECT_EQ(expandPathPattern("files/%1", " Odd%1%%.PXM "), "files/ Odd%1%%.PXM ");
+    EXPECT_EQ(expandPathPattern("%%1/%1%", "x"), "%1/x%");
+    EXPECT_EQ(expandPathPattern("files/faq.pxm", "x"), "files/faq.pxm");
+    EXPECT_EQ(expandPathPattern("%1%1%2", "ab"), "abab%2");
+}
+
+} // namespace
+} // namespace phonarix::modules
