@@ -1,0 +1,425 @@
+#include "rtf/document_builder.h"
+
+#include "rtf/codepages.h"
+#include "rtf/metafile.h"
+#include "rtf/reader.h"
+#include "rtf/web_address.h"
+
+#include <QColor>
+#include <QImage>
+#include <QPainter>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QTextTable>
+#include <QUrl>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace phonarix::rtf {
+namespace {
+
+constexpr double kTwipsPerPixel = 15.0; // 1440 twips per inch at 96 pixels per inch
+constexpr int kMaxImageSide = 4000;
+constexpr int kUnknownImageSide = 32;
+const QColor kLinkColor(0, 0, 255);
+const QColor kPlaceholderFill(0xD4, 0xD4, 0xD4);
+const QColor kPlaceholderEdge(0x80, 0x80, 0x80);
+
+double pixels(std::int32_t twips) {
+    return twips / kTwipsPerPixel;
+}
+
+QColor qColor(const Color& c) {
+    return QColor(c.red, c.green, c.blue);
+}
+
+QTextCharFormat toCharFormat(const CharFormat& f) {
+    QTextCharFormat q;
+    if (f.bold) {
+        q.setFontWeight(QFont::Bold);
+    }
+    if (f.italic) {
+        q.setFontItalic(true);
+    }
+    if (f.underline) {
+        q.setFontUnderline(true);
+    }
+    if (f.strike) {
+        q.setFontStrikeOut(true);
+    }
+    if (f.allCaps) {
+        q.setFontCapitalization(QFont::AllUppercase);
+    } else if (f.smallCaps) {
+        q.setFontCapitalization(QFont::SmallCaps);
+    }
+    if (f.verticalAlign == VerticalAlign::Superscript) {
+        q.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    } else if (f.verticalAlign == VerticalAlign::Subscript) {
+        q.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    }
+    if (f.halfPoints > 0) {
+        q.setFontPointSize(f.halfPoints / 2.0);
+    }
+    if (!f.fontName.empty()) {
+        q.setFontFamilies({QString::fromUtf8(f.fontName.data(), static_cast<qsizetype>(f.fontName.size()))});
+    }
+    if (f.foreground.isSet) {
+        q.setForeground(qColor(f.foreground));
+    }
+    if (f.background.isSet) {
+        q.setBackground(qColor(f.background));
+    }
+    return q;
+}
+
+QTextBlockFormat toBlockFormat(const ParaFormat& p) {
+    QTextBlockFormat q;
+    switch (p.alignment) {
+    case Alignment::Left:
+        q.setAlignment(Qt::AlignLeft);
+        break;
+    case Alignment::Center:
+        q.setAlignment(Qt::AlignHCenter);
+        break;
+    case Alignment::Right:
+        q.setAlignment(Qt::AlignRight);
+        break;
+    case Alignment::Justify:
+        q.setAlignment(Qt::AlignJustify);
+        break;
+    }
+    q.setLeftMargin(std::max(0.0, pixels(p.leftIndent)));
+    q.setRightMargin(std::max(0.0, pixels(p.rightIndent)));
+    q.setTextIndent(pixels(p.firstLineIndent));
+    q.setTopMargin(std::max(0.0, pixels(p.spaceBefore)));
+    q.setBottomMargin(std::max(0.0, pixels(p.spaceAfter)));
+    if (p.lineSpacing > 0 && p.lineSpacingMultiple) {
+        q.setLineHeight(p.lineSpacing * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
+    } else if (p.lineSpacing > 0) {
+        q.setLineHeight(pixels(p.lineSpacing), QTextBlockFormat::MinimumHeight);
+    } else if (p.lineSpacing < 0) {
+        q.setLineHeight(pixels(-p.lineSpacing), QTextBlockFormat::FixedHeight);
+    }
+    if (p.firstLineIndent < 0 && p.leftIndent > 0) {
+        // A hanging indent: the tab after a list number lands where the item's text starts.
+        q.setTabPositions({QTextOption::Tab(pixels(p.leftIndent), QTextOption::LeftTab)});
+    }
+    return q;
+}
+
+QImage placeholder(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(kPlaceholderFill);
+    QPainter painter(&image);
+    painter.setPen(kPlaceholderEdge);
+    painter.drawRect(0, 0, width - 1, height - 1);
+    return image;
+}
+
+QImage decodePicture(const Picture& picture) {
+    std::string bmp;
+    switch (picture.kind) {
+    case PictureKind::Png:
+    case PictureKind::Jpeg:
+        return QImage::fromData(reinterpret_cast<const uchar*>(picture.data.data()),
+                                static_cast<int>(picture.data.size()));
+    case PictureKind::Dib:
+        bmp = bmpFromDib(picture.data);
+        break;
+    case PictureKind::Wmf:
+        bmp = bmpFromDib(dibFromWmf(picture.data));
+        break;
+    case PictureKind::Emf:
+        bmp = bmpFromDib(dibFromEmf(picture.data));
+        break;
+    case PictureKind::Other:
+        return {};
+    }
+    if (bmp.empty()) {
+        return {};
+    }
+    return QImage::fromData(reinterpret_cast<const uchar*>(bmp.data()), static_cast<int>(bmp.size()), "BMP");
+}
+
+class DocumentSink final : public Sink {
+public:
+    explicit DocumentSink(QTextDocument& doc) : m_doc(doc), m_cursor(&doc) {}
+
+    void text(std::string_view utf8, const CharFormat& format) override {
+        prepare();
+        insertLinked(utf8, charFormat(format));
+    }
+    void listText(std::string_view utf8, const CharFormat& format) override {
+        prepare();
+        m_cursor.insertText(fromUtf8(utf8), charFormat(format));
+    }
+    void tab(const CharFormat& format) override {
+        prepare();
+        m_cursor.insertText(QStringLiteral("\t"), linked(charFormat(format)));
+    }
+    void lineBreak(const CharFormat& format) override {
+        prepare();
+        m_cursor.insertText(QString(QChar::LineSeparator), linked(charFormat(format)));
+    }
+    void paragraphEnd(const ParaFormat& format) override {
+        prepare();
+        m_cursor.setBlockFormat(toBlockFormat(format));
+        m_blockPending = true;
+    }
+    void picture(const Picture& picture) override;
+    void linkBegin(std::string_view url) override { m_link = fromUtf8(url); }
+    void linkEnd() override { m_link.clear(); }
+    void tableBegin() override;
+    void rowBegin() override;
+    void cellEnd(const ParaFormat& format) override;
+    void rowEnd(const RowFormat& row) override;
+    void tableEnd() override;
+
+    // Plain text: one block per line, web addresses linked.
+    void plainText(std::string_view utf8);
+
+private:
+    struct Table {
+        QTextTable* table = nullptr;
+        int row = -1;
+        int column = 0;
+        bool cellPending = true;
+        int widthsFor = 0; // column count the widths were last set for
+    };
+
+    static QString fromUtf8(std::string_view utf8) {
+        return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+    }
+
+    const QTextCharFormat& charFormat(const CharFormat& format) {
+        if (!m_hasLastFormat || !(format == m_lastFormat)) {
+            m_lastFontName.assign(format.fontName);
+            m_lastFormat = format;
+            m_lastFormat.fontName = m_lastFontName;
+            m_lastCharFormat = toCharFormat(format);
+            m_hasLastFormat = true;
+        }
+        return m_lastCharFormat;
+    }
+
+    static QTextCharFormat linkFormat(QTextCharFormat format, const QString& href) {
+        format.setAnchor(true);
+        format.setAnchorHref(href);
+        format.setFontUnderline(true);
+        format.setForeground(kLinkColor);
+        return format;
+    }
+
+    QTextCharFormat linked(const QTextCharFormat& format) const {
+        return m_link.isEmpty() ? format : linkFormat(format, m_link);
+    }
+
+    void insertLinked(std::string_view utf8, const QTextCharFormat& format);
+    void prepare();
+
+    QTextDocument& m_doc;
+    QTextCursor m_cursor;
+    bool m_blockPending = false;
+    QString m_link;
+    std::vector<Table> m_tables;
+    int m_images = 0;
+
+    bool m_hasLastFormat = false;
+    CharFormat m_lastFormat;
+    std::string m_lastFontName;
+    QTextCharFormat m_lastCharFormat;
+};
+
+void DocumentSink::prepare() {
+    if (!m_tables.empty() && m_tables.back().cellPending) {
+        Table& t = m_tables.back();
+        if (t.row < 0) {
+            t.row = 0; // content before any row: the reader always opens one, but stay safe
+        }
+        if (t.column >= t.table->columns()) {
+            t.table->appendColumns(t.column - t.table->columns() + 1);
+        }
+        m_cursor = t.table->cellAt(t.row, t.column).firstCursorPosition();
+        t.cellPending = false;
+        m_blockPending = false;
+        return;
+    }
+    if (m_blockPending) {
+        m_cursor.insertBlock();
+        m_blockPending = false;
+    }
+}
+
+void DocumentSink::insertLinked(std::string_view utf8, const QTextCharFormat& format) {
+    if (!m_link.isEmpty()) {
+        m_cursor.insertText(fromUtf8(utf8), linkFormat(format, m_link));
+        return;
+    }
+    std::size_t done = 0;
+    for (const WebAddress& address : findWebAddresses(utf8)) {
+        if (address.begin > done) {
+            m_cursor.insertText(fromUtf8(utf8.substr(done, address.begin - done)), format);
+        }
+        m_cursor.insertText(fromUtf8(utf8.substr(address.begin, address.length)),
+                            linkFormat(format, fromUtf8(address.href)));
+        done = address.begin + address.length;
+    }
+    if (done < utf8.size()) {
+        m_cursor.insertText(fromUtf8(utf8.substr(done)), format);
+    }
+}
+
+void DocumentSink::picture(const Picture& picture) {
+    prepare();
+    QImage image = decodePicture(picture);
+    double width = picture.widthTwips > 0 ? pixels(picture.widthTwips) : image.width();
+    double height = picture.heightTwips > 0 ? pixels(picture.heightTwips) : image.height();
+    if (width <= 0 || height <= 0) {
+        width = height = kUnknownImageSide;
+    }
+    width = std::min<double>(width, kMaxImageSide);
+    height = std::min<double>(height, kMaxImageSide);
+    if (image.isNull()) {
+        image = placeholder(std::max(1, static_cast<int>(width)), std::max(1, static_cast<int>(height)));
+    }
+    QString name = QStringLiteral("rtf-image:%1").arg(++m_images);
+    m_doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
+    QTextImageFormat format;
+    format.setName(name);
+    format.setWidth(width);
+    format.setHeight(height);
+    if (!m_link.isEmpty()) {
+        format.setAnchor(true);
+        format.setAnchorHref(m_link);
+    }
+    m_cursor.insertImage(format);
+}
+
+void DocumentSink::tableBegin() {
+    prepare();
+    QTextTableFormat format;
+    format.setCellPadding(2);
+    format.setCellSpacing(0);
+    format.setBorder(0);
+    format.setBorderCollapse(true);
+    QTextTable* table = m_cursor.insertTable(1, 1, format);
+    m_tables.push_back(Table{table, -1, 0, true, 0});
+}
+
+void DocumentSink::rowBegin() {
+    if (m_tables.empty()) {
+        return;
+    }
+    Table& t = m_tables.back();
+    if (t.row >= 0) {
+        t.table->appendRows(1);
+    }
+    ++t.row;
+    t.column = 0;
+    t.cellPending = true;
+}
+
+void DocumentSink::cellEnd(const ParaFormat& format) {
+    prepare();
+    m_cursor.setBlockFormat(toBlockFormat(format));
+    if (m_tables.empty()) {
+        m_blockPending = true;
+        return;
+    }
+    Table& t = m_tables.back();
+    ++t.column;
+    t.cellPending = true;
+}
+
+void DocumentSink::rowEnd(const RowFormat& row) {
+    if (m_tables.empty()) {
+        return;
+    }
+    Table& t = m_tables.back();
+    t.cellPending = false;
+    int columns = t.table->columns();
+    if (row.cellRight.empty() || columns == t.widthsFor) {
+        return;
+    }
+    QTextTableFormat format = t.table->format();
+    QList<QTextLength> widths;
+    std::int32_t left = row.left;
+    for (int i = 0; i < columns; ++i) {
+        if (static_cast<std::size_t>(i) < row.cellRight.size()) {
+            std::int32_t right = row.cellRight[static_cast<std::size_t>(i)];
+            widths.append(QTextLength(QTextLength::FixedLength, std::max(8.0, pixels(right - left))));
+            left = right;
+        } else {
+            widths.append(QTextLength());
+        }
+    }
+    format.setColumnWidthConstraints(widths);
+    if (row.borders) {
+        format.setBorder(1);
+        format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        format.setBorderBrush(QColor(Qt::black));
+    }
+    t.table->setFormat(format);
+    t.widthsFor = columns;
+}
+
+void DocumentSink::tableEnd() {
+    if (m_tables.empty()) {
+        return;
+    }
+    QTextTable* table = m_tables.back().table;
+    m_tables.pop_back();
+    m_cursor = table->lastCursorPosition();
+    m_cursor.movePosition(QTextCursor::NextBlock);
+    m_blockPending = false;
+    if (!m_tables.empty()) {
+        m_tables.back().cellPending = false; // go on in the cell that holds the nested table
+    }
+}
+
+void DocumentSink::plainText(std::string_view utf8) {
+    bool first = true;
+    std::size_t start = 0;
+    while (start <= utf8.size()) {
+        std::size_t end = utf8.find_first_of("\r\n", start);
+        std::string_view line =
+            utf8.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (!first) {
+            m_cursor.insertBlock();
+        }
+        first = false;
+        insertLinked(line, QTextCharFormat());
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+        if (utf8[end] == '\r' && start < utf8.size() && utf8[start] == '\n') {
+            ++start;
+        }
+        if (start == utf8.size()) {
+            break; // a final line break ends the last line; it opens no new one
+        }
+    }
+}
+
+} // namespace
+
+void buildDocument(QTextDocument& doc, std::string_view payload) {
+    bool undo = doc.isUndoRedoEnabled();
+    doc.setUndoRedoEnabled(false);
+    doc.clear();
+    {
+        DocumentSink sink(doc);
+        if (!readRtf(payload, sink)) {
+            sink.plainText(cp1251ToUtf8(payload.substr(0, payload.find('\0'))));
+        }
+    }
+    doc.setUndoRedoEnabled(undo);
+}
+
+} // namespace phonarix::rtf

@@ -1,0 +1,14 @@
+#pragma once
+
+// An RTF document as UTF-8 plain text: one line per paragraph ("\n"), table cells separated by TAB and each table
+// row on its own line, list numbers and bullets as written, pictures left out. Input that is not RTF is decoded
+// from Windows-1251 as it stands. Never fails; pure function, safe on any thread.
+
+#include <string>
+#include <string_view>
+
+namespace phonarix::rtf {
+
+std::string rtfToPlainText(std::string_view bytes);
+
+} // namespace phonarix::rtf
