@@ -1,0 +1,40 @@
+#include "ui/qt_module_loader.h"
+
+#include "ui/gui_handoff.h"
+#include "ui/message_box.h"
+
+#include <QPointer>
+
+namespace phonarix::ui {
+
+QtModuleLoader::QtModuleLoader(std::string pathPattern, QObject* parent) : QObject(parent) {
+    modules::LoaderCallbacks callbacks;
+    callbacks.result = [this](std::span<const std::uint8_t> payload) {
+        // Worker thread: copy the bytes, then hand them over; a loader gone by then gets nothing.
+        QByteArray bytes(reinterpret_cast<const char*>(payload.data()), static_cast<qsizetype>(payload.size()));
+        handoff::post([self = QPointer<QtModuleLoader>(this), bytes = std::move(bytes)] {
+            if (self)
+                emit self->result(bytes);
+        });
+    };
+    callbacks.failure = [this](std::string_view text) {
+        emit failure(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    };
+    callbacks.vanished = [](const std::string&) {
+        showMessage(QStringLiteral("File stream Error"), QStringLiteral("File name not found!"));
+    };
+    m_loader = std::make_unique<modules::ModuleLoader>(std::move(pathPattern), std::move(callbacks));
+}
+
+// The core loader joins its worker here, before the signals go.
+QtModuleLoader::~QtModuleLoader() = default;
+
+void QtModuleLoader::load(const QString& name) {
+    m_loader->load(name.toStdString());
+}
+
+bool QtModuleLoader::busy() const {
+    return m_loader->busy();
+}
+
+} // namespace phonarix::ui

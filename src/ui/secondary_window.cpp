@@ -1,0 +1,102 @@
+#include "ui/secondary_window.h"
+
+#include "ui/animated_cursor.h"
+#include "ui/command_value.h"
+#include "ui/fonts.h"
+#include "ui/gradient_button.h"
+#include "ui/title_strip.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QHideEvent>
+#include <QPainter>
+
+namespace phonarix::ui {
+
+namespace {
+
+constexpr QColor kSilver{0xC0, 0xC0, 0xC0};
+constexpr QColor kBlack{0x00, 0x00, 0x00};
+
+} // namespace
+
+std::vector<SecondaryWindow::Strip> SecondaryWindow::twoStripBand(int left, int width) {
+    return {{QRect(left, 0, width, kStripHeight), kSilver, kBlack},
+            {QRect(left, kStripHeight, width, kStripHeight), kBlack, kSilver}};
+}
+
+// A tool window with its owner as parent: the window manager keeps it above the owner and leaves it off the
+// taskbar. Window modality blocks input to the owner only while it is shown.
+SecondaryWindow::SecondaryWindow(QWidget* owner, const Frame& frame)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint), m_background(frame.background) {
+    setWindowTitle(QStringLiteral("Form"));
+    if (owner != nullptr)
+        setWindowIcon(owner->windowIcon());
+    setWindowModality(Qt::WindowModal);
+    setFixedSize(frame.size);
+    setFont(uiFont(QStringLiteral("MS Sans Serif"), 8));
+    setAttribute(Qt::WA_OpaquePaintEvent);
+
+    for (const Strip& strip : frame.strips)
+        m_strips.push_back(new TitleStrip(this, strip.geometry, strip.top, strip.bottom));
+    m_closeButton = new GradientButton(this, QRect(QPoint(frame.closeButtonX, 0), kCloseButtonSize),
+                                       QStringLiteral("X"), uiFont(QStringLiteral("Comic Sans MS"), 14, true, true),
+                                       QStringLiteral("Закрыть"), {}, GradientButton::closeLook());
+    connect(m_closeButton, &GradientButton::clicked, this, &SecondaryWindow::requestClose);
+}
+
+SecondaryWindow::~SecondaryWindow() {
+    if (m_loop)
+        m_loop->quit();
+}
+
+void SecondaryWindow::open(const QVariant& value) {
+    if (isIntegerZero(value)) {
+        hide();
+        return;
+    }
+    if (m_loop) {
+        raise();
+        activateWindow();
+        return;
+    }
+    aboutToOpen();
+    show();
+    raise();
+    activateWindow();
+
+    QEventLoop loop;
+    m_loop = &loop;
+    // The window may already be gone again (hidden by aboutToOpen's consequences or a queued request).
+    if (isVisible())
+        loop.exec(QEventLoop::DialogExec);
+}
+
+void SecondaryWindow::init(const QString& cursorFile) {
+    auto cursor = std::make_unique<AnimatedCursor>();
+    if (!cursor->loadFile(cursorFile))
+        return;
+    cursor->attach(this);
+    m_cursor = std::move(cursor);
+}
+
+void SecondaryWindow::requestClose() { QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection); }
+
+void SecondaryWindow::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    painter.fillRect(rect(), m_background);
+}
+
+void SecondaryWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    requestClose();
+}
+
+void SecondaryWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    // A hide by the window system (say, the owner minimised) does not end the modal state; only ours does.
+    if (!event->spontaneous() && m_loop)
+        m_loop->quit();
+}
+
+} // namespace phonarix::ui

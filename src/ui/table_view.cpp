@@ -1,0 +1,208 @@
+#include "ui/table_view.h"
+
+#include "modules/table_text.h"
+#include "ui/fonts.h"
+#include "ui/text_codec.h"
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+#include <QStringEncoder>
+#include <QStyledItemDelegate>
+
+#include <string_view>
+#include <vector>
+
+namespace phonarix::ui {
+
+namespace {
+
+constexpr QColor kGrey{0xC0, 0xC0, 0xC0};
+constexpr int kRowPadding = 3; // row height = the font's cell height + this
+
+std::string_view view(QByteArrayView bytes) {
+    return {bytes.data(), static_cast<std::size_t>(bytes.size())};
+}
+
+// Highlights the first cell of a selected row only.
+class FirstCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() > 0)
+            option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    }
+};
+
+} // namespace
+
+// Rows and cells straight from the table text; nothing is copied per cell.
+class TableTextModel : public QAbstractTableModel {
+public:
+    TableTextModel(const QString& columnSpec, QObject* parent) : QAbstractTableModel(parent) {
+        const QByteArray spec = columnSpec.toUtf8();
+        m_columns = modules::parseColumnSpec(view(spec));
+    }
+
+    const std::vector<modules::ColumnSpec>& columns() const { return m_columns; }
+    const modules::TableText& table() const { return m_table; }
+
+    void load(QByteArrayView text) {
+        beginResetModel();
+        m_table.load(view(text));
+        endResetModel();
+    }
+    void addRow(QByteArrayView line) {
+        const int row = rowCount({});
+        beginInsertRows({}, row, row);
+        m_table.addRow(view(line));
+        endInsertRows();
+    }
+    void clear() {
+        beginResetModel();
+        m_table.clear();
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(m_table.rowCount());
+    }
+    int columnCount(const QModelIndex& parent) const override {
+        return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid())
+            return {};
+        const auto text = m_table.cell(static_cast<std::size_t>(index.column()), static_cast<std::size_t>(index.row()));
+        if (!text)
+            return {};
+        return fromWindows1251(QByteArrayView(text->data(), static_cast<qsizetype>(text->size())));
+    }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(m_columns.size()))
+            return {};
+        if (role == Qt::DisplayRole)
+            return QString::fromUtf8(m_columns[static_cast<std::size_t>(section)].caption);
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
+        return {};
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+private:
+    std::vector<modules::ColumnSpec> m_columns;
+    modules::TableText m_table;
+};
+
+TableView::TableView(QWidget* parent, const QRect& geometry, const QString& columnSpec, const Settings& settings)
+    : QTableView(parent), m_settings(settings), m_model(new TableTextModel(columnSpec, this)) {
+    setGeometry(geometry);
+    setModel(m_model);
+
+    const QFont font = uiFont(QStringLiteral("MS Sans Serif"), 8);
+    setFont(font);
+    QPalette colours = palette();
+    for (const auto role : {QPalette::Base, QPalette::AlternateBase, QPalette::Window, QPalette::Button})
+        colours.setColor(role, kGrey);
+    for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        colours.setColor(role, Qt::black);
+    setPalette(colours);
+
+    if (settings.frame == Settings::Frame::Sunken) {
+        setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+    } else {
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        setLineWidth(1);
+    }
+
+    setShowGrid(false);
+    setSortingEnabled(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    if (settings.selection == Settings::Selection::FirstCell)
+        setItemDelegate(new FirstCellDelegate(this));
+
+    QHeaderView* rows = verticalHeader();
+    rows->hide();
+    rows->setMinimumSectionSize(1);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(cellHeightFor(8) + kRowPadding);
+
+    QHeaderView* header = horizontalHeader();
+    header->setVisible(settings.headerRow);
+    header->setFont(font);
+    header->setSectionsMovable(false);
+    header->setSectionsClickable(false);
+    header->setHighlightSections(false);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setMinimumSectionSize(modules::kMinColumnWidth);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    for (std::size_t i = 0; i < m_model->columns().size(); ++i)
+        header->resizeSection(static_cast<int>(i), m_model->columns()[i].width);
+
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TableView::selectionMoved);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, &TableView::selectionMoved);
+}
+
+TableView::~TableView() = default;
+
+void TableView::load(QByteArrayView tableText) {
+    m_reported = -1;
+    m_model->load(tableText);
+}
+
+void TableView::addRow(QByteArrayView line) {
+    m_model->addRow(line);
+}
+
+void TableView::addRow(const QString& text) {
+    QStringEncoder encoder("windows-1251");
+    const QByteArray bytes = encoder.encode(text);
+    addRow(QByteArrayView(bytes));
+}
+
+void TableView::clear() {
+    m_reported = -1;
+    m_model->clear();
+}
+
+int TableView::rowCount() const {
+    return m_model->rowCount({});
+}
+
+int TableView::columnCount() const {
+    return m_model->columnCount({});
+}
+
+std::optional<QString> TableView::cell(int column, int row) const {
+    if (column < 0 || column >= columnCount() || row < 0 || row >= rowCount())
+        return std::nullopt;
+    const QVariant text = m_model->data(m_model->index(row, column), Qt::DisplayRole);
+    if (!text.isValid())
+        return std::nullopt;
+    return text.toString();
+}
+
+void TableView::selectionMoved() {
+    const QModelIndex current = currentIndex();
+    const int row = current.isValid() && selectionModel()->isRowSelected(current.row(), {}) ? current.row() : -1;
+    if (row == m_reported)
+        return;
+    m_reported = row;
+    if (row >= 0)
+        emit rowActivated(row);
+}
+
+} // namespace phonarix::ui

@@ -1,0 +1,18 @@
+// main() for the GUI test programs: a real QApplication (tests run under an X server) with the program's
+// font substitutions, so widgets measure and paint as they do in the program.
+#include "ui/fonts.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    // Listing the tests (ctest's discovery at build time) needs no display.
+    if (GTEST_FLAG_GET(list_tests)) {
+        return RUN_ALL_TESTS();
+    }
+    QApplication app(argc, argv);
+    phonarix::ui::installFontSubstitutions();
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,239 @@
+#include "ui/fonts.h"
+#include "ui/gradient_button.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <set>
+#include <utility>
+
+namespace {
+
+using phonarix::ui::GradientButton;
+using Face = GradientButton::Face;
+using Look = GradientButton::Look;
+using State = GradientButton::State;
+
+constexpr QRect kGeometry(10, 10, 70, 25);
+constexpr QPoint kInside(35, 12);
+
+QFont crispFont() {
+    // Without antialiasing every caption pixel is exactly the caption or the shadow colour.
+    QFont font = phonarix::ui::uiFont(QStringLiteral("MS Sans Serif"), 14, true);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+bool near(QRgb pixel, const QColor& want, int tolerance = 2) {
+    return std::abs(qRed(pixel) - want.red()) <= tolerance && std::abs(qGreen(pixel) - want.green()) <= tolerance &&
+           std::abs(qBlue(pixel) - want.blue()) <= tolerance;
+}
+
+using Pixels = std::set<std::pair<int, int>>;
+
+// Pixels of one colour inside the border.
+Pixels pixelsOf(const QImage& image, const QColor& colour) {
+    Pixels found;
+    for (int y = 1; y < image.height() - 1; ++y) {
+        for (int x = 1; x < image.width() - 1; ++x) {
+            if ((image.pixel(x, y) & 0xFFFFFF) == (colour.rgb() & 0xFFFFFF)) {
+                found.emplace(x, y);
+            }
+        }
+    }
+    return found;
+}
+
+class GradientButtonTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_host.resize(200, 100);
+        m_host.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_host));
+    }
+
+    GradientButton& makeButton(const Look& look, int blendSteps = 0) {
+        m_button.reset();
+        QTest::mouseMove(&m_host, QPoint(190, 90)); // the new button starts without the pointer over it
+        m_button = std::make_unique<GradientButton>(&m_host, kGeometry, QStringLiteral("XW"), crispFont(),
+                                                    QStringLiteral("tip"), QVariant(QStringLiteral("value")), look);
+        m_button->setBlendSteps(blendSteps);
+        m_button->show();
+        return *m_button;
+    }
+
+    void bringTo(GradientButton& button, State state) {
+        switch (state) {
+        case State::Normal:
+            break;
+        case State::Over:
+            QTest::mouseMove(&button, kInside);
+            break;
+        case State::Pressed:
+            QTest::mousePress(&button, Qt::LeftButton, {}, kInside);
+            break;
+        case State::Disabled:
+            button.setEnabled(false);
+            break;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return button.state() == state; }));
+    }
+
+    QWidget m_host;
+    std::unique_ptr<GradientButton> m_button;
+};
+
+// Each face of each look, painted: border, fill at the middle and near the edge rows, and the caption's shadow
+// copy at its shift (none visible with shift 0).
+TEST_F(GradientButtonTest, EveryFaceOfEveryLookPaintsItsColours) {
+    const std::pair<const char*, Look> looks[] = {
+        {"standard", GradientButton::standardLook()},
+        {"close", GradientButton::closeLook()},
+        {"minimise", GradientButton::minimiseLook()},
+    };
+    for (const auto& [lookName, look] : looks) {
+        for (const State state : {State::Normal, State::Over, State::Pressed, State::Disabled}) {
+            GradientButton& button = makeButton(look);
+            bringTo(button, state);
+            const Face face = button.currentTargetFace();
+            const std::string where = std::string(lookName) + " face " + std::to_string(static_cast<int>(state));
+            ASSERT_EQ(face, button.displayedFace()) << where;
+            const QImage image = button.grab().toImage();
+            const int w = image.width();
+            const int h = image.height();
+
+            EXPECT_TRUE(near(image.pixel(0, h / 2), face.border, 0)) << where;
+            EXPECT_TRUE(near(image.pixel(w / 2, 0), face.border, 0)) << where;
+            EXPECT_TRUE(near(image.pixel(w - 1, h - 1), face.border, 0)) << where;
+            if (face.fill == Face::Fill::MirroredVertical) {
+                EXPECT_TRUE(near(image.pixel(2, (h - 1) / 2), face.centre)) << where;
+                // Row 1 is 11/12 of the way from the centre to the edge colour; rows 1 and h-2 mirror each other.
+                const double t = 11.0 / 12.0;
+                const QColor nearEdge(qRound(face.centre.red() + (face.edge.red() - face.centre.red()) * t),
+                                      qRound(face.centre.green() + (face.edge.green() - face.centre.green()) * t),
+                                      qRound(face.centre.blue() + (face.edge.blue() - face.centre.blue()) * t));
+                EXPECT_TRUE(near(image.pixel(2, 1), nearEdge)) << where;
+                EXPECT_EQ(image.pixel(2, 1), image.pixel(2, h - 2)) << where;
+            } else {
+                EXPECT_TRUE(near(image.pixel(1, 1), face.edge, 12)) << where;
+                EXPECT_TRUE(near(image.pixel(w - 2, h - 2), face.centre, 12)) << where;
+            }
+
+            const Pixels caption = pixelsOf(image, face.caption);
+            EXPECT_GT(caption.size(), 20u) << where;
+            if (face.shadow == face.caption || state == State::Disabled) {
+                continue; // shadow indistinguishable from caption or fill
+            }
+            const Pixels shadow = pixelsOf(image, face.shadow);
+            if (face.shift == 0 && face.shadow != face.edge && face.shadow != face.centre) {
+                EXPECT_TRUE(shadow.empty()) << where << ": shadow visible with shift 0";
+                continue;
+            }
+            if (face.shift == 0) {
+                continue;
+            }
+            EXPECT_FALSE(shadow.empty()) << where;
+            for (const auto& [x, y] : shadow) {
+                EXPECT_TRUE(caption.count({x - face.shift, y - face.shift}) == 1)
+                    << where << ": shadow pixel " << x << "," << y << " is not the caption moved by " << face.shift;
+            }
+        }
+    }
+}
+
+TEST_F(GradientButtonTest, StandardPressedShadowLiesOnePixelLeftAndUp) {
+    GradientButton& button = makeButton(GradientButton::standardLook());
+    bringTo(button, State::Pressed);
+    const Face face = button.displayedFace();
+    EXPECT_EQ(face.shift, -1);
+    const QImage image = button.grab().toImage();
+    const Pixels caption = pixelsOf(image, face.caption);
+    const Pixels shadow = pixelsOf(image, face.shadow);
+    ASSERT_FALSE(shadow.empty());
+    // The top-left-most shadow pixels sit above and left of the caption's.
+    EXPECT_EQ(shadow.begin()->first, caption.begin()->first - 1);
+    int captionTop = image.height();
+    int shadowTop = image.height();
+    for (const auto& p : caption) {
+        captionTop = std::min(captionTop, p.second);
+    }
+    for (const auto& p : shadow) {
+        shadowTop = std::min(shadowTop, p.second);
+    }
+    EXPECT_EQ(shadowTop, captionTop - 1);
+}
+
+TEST_F(GradientButtonTest, RoundedCornersShowTheOuterColour) {
+    GradientButton& button = makeButton(GradientButton::standardLook());
+    const QColor outer(0x12, 0x34, 0x56);
+    button.setRoundedCorners(QSize(10, 10), outer);
+    const QImage image = button.grab().toImage();
+    const int w = image.width();
+    const int h = image.height();
+    for (const QPoint corner : {QPoint(0, 0), QPoint(w - 1, 0), QPoint(0, h - 1), QPoint(w - 1, h - 1), QPoint(1, 0)}) {
+        EXPECT_TRUE(near(image.pixel(corner), outer, 0)) << corner.x() << "," << corner.y();
+    }
+    const QColor border = button.displayedFace().border;
+    EXPECT_TRUE(near(image.pixel(w / 2, 0), border, 0));
+    EXPECT_TRUE(near(image.pixel(0, h / 2), border, 0));
+    EXPECT_TRUE(near(image.pixel(w / 2, h - 1), border, 0));
+    EXPECT_TRUE(near(image.pixel(2, h / 2), button.displayedFace().centre, 3));
+}
+
+TEST_F(GradientButtonTest, MouseClickRunsOnceWithTheValue) {
+    GradientButton& button = makeButton(GradientButton::standardLook());
+    QSignalSpy clicks(&button, &GradientButton::clicked);
+    QTest::mouseClick(&button, Qt::LeftButton, {}, kInside);
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks.at(0).at(0).toString(), QStringLiteral("value"));
+    EXPECT_TRUE(button.hasFocus());
+
+    // Released away from the button: no click. Right and middle buttons never click.
+    QTest::mousePress(&button, Qt::LeftButton, {}, kInside);
+    QTest::mouseMove(&button, QPoint(-20, -20));
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(-20, -20));
+    QTest::mouseClick(&button, Qt::RightButton, {}, kInside);
+    QTest::mouseClick(&button, Qt::MiddleButton, {}, kInside);
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST_F(GradientButtonTest, RightPressFocusesAndSpaceReleaseClicksOnce) {
+    GradientButton& button = makeButton(GradientButton::closeLook());
+    QSignalSpy clicks(&button, &GradientButton::clicked);
+    EXPECT_FALSE(button.hasFocus());
+    QTest::mouseClick(&button, Qt::RightButton, {}, kInside);
+    ASSERT_TRUE(button.hasFocus());
+    QTest::keyPress(&button, Qt::Key_Space);
+    EXPECT_EQ(button.state(), State::Pressed);
+    // Auto-repeated presses while held change nothing.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+    QApplication::sendEvent(&button, &repeat);
+    EXPECT_EQ(clicks.count(), 0);
+    QTest::keyRelease(&button, Qt::Key_Space);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_NE(button.state(), State::Pressed);
+    // A stray release without a press is not a click.
+    QTest::keyRelease(&button, Qt::Key_Space);
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST_F(GradientButtonTest, BlendReachesTheTargetFaceAndTheTimerStops) {
+    GradientButton& button = makeButton(GradientButton::standardLook(), GradientButton::kDefaultBlendSteps);
+    EXPECT_FALSE(button.isBlending()) << "a button at rest runs no timer";
+    QTest::mouseMove(&button, kInside);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button.state() == State::Over; }));
+    EXPECT_TRUE(button.isBlending());
+    EXPECT_NE(button.displayedFace(), button.look().over);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !button.isBlending(); }, 2000));
+    EXPECT_EQ(button.displayedFace(), button.look().over);
+    QTest::qWait(3 * GradientButton::kBlendIntervalMs);
+    EXPECT_FALSE(button.isBlending());
+}
+
+} // namespace
