@@ -1,0 +1,226 @@
+#include "module_writer.h"
+#include "modules/lzma_decoder.h"
+#include "modules/module_file.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace phonarix::modules {
+namespace {
+
+using testing::Bytes;
+using testing::bytesOf;
+using testing::readFile;
+using testing::textOf;
+using testing::writeFile;
+using namespace std::string_literals;
+
+struct PxmRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs pxm in the scratch folder; arguments are single-quoted (tests never pass quotes).
+PxmRun pxm(const std::vector<std::string>& args, const std::string& stdinFile = {}) {
+    std::string command = "'"s + PXM_PROGRAM + "'";
+    for (const std::string& arg : args) {
+        command += " '" + arg + "'";
+    }
+    command += " >pxm.out 2>pxm.err";
+    if (!stdinFile.empty()) {
+        command += " <'" + stdinFile + "'";
+    }
+    const int raw = std::system(command.c_str());
+    PxmRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = textOf(readFile("pxm.out"));
+    run.err = textOf(readFile("pxm.err"));
+    std::filesystem::remove("pxm.out");
+    std::filesystem::remove("pxm.err");
+    return run;
+}
+
+class PxmTest : public ::testing::Test {
+protected:
+    testing::ScratchDir m_dir;
+};
+
+TEST_F(PxmTest, PackThenUnpackIsByteIdentical) {
+    std::mt19937 random(11);
+    Bytes payload(70'000);
+    for (auto& b : payload) {
+        b = static_cast<std::uint8_t>(random() % 3 == 0 ? random() : "\0\r\n#a"[random() % 5]);
+    }
+    writeFile("in.bin", payload);
+
+    ASSERT_EQ(pxm({"pack", "in.bin", "plain.pxm"}).status, 0);
+    ASSERT_EQ(pxm({"pack", "--version", "255.0.9", "--kind", "3", "-", "stdin.pxm"}, "in.bin").status, 0);
+
+    const SignatureCheck plain = checkSignature(readFile("plain.pxm"));
+    EXPECT_TRUE(plain.passed);
+    EXPECT_EQ(plain.kind, 0);
+    EXPECT_EQ(versionText(plain.version), "1.0.0");
+    const SignatureCheck fromStdin = checkSignature(readFile("stdin.pxm"));
+    EXPECT_EQ(fromStdin.kind, 3);
+    EXPECT_EQ(versionText(fromStdin.version), "255.0.9");
+
+    EXPECT_EQ(pxm({"unpack", "plain.pxm", "out.bin"}).status, 0);
+    EXPECT_EQ(readFile("out.bin"), payload);
+    const PxmRun toStdout = pxm({"unpack", "stdin.pxm"});
+    EXPECT_EQ(toStdout.status, 0);
+    EXPECT_EQ(bytesOf(toStdout.out), payload);
+
+    writeFile("empty.bin", Bytes{});
+    ASSERT_EQ(pxm({"pack", "empty.bin", "empty.pxm"}).status, 0);
+    EXPECT_EQ(pxm({"unpack", "empty.pxm"}).out, "");
+}
+
+TEST_F(PxmTest, TextIsStoredAsWindows1251WithCrLf) {
+    writeFile("in.txt", bytesOf("\xEF\xBB\xBFПривет#мир\nЁж\r\nfin\rend"));
+    ASSERT_EQ(pxm({"pack", "--text", "in.txt", "text.pxm"}).status, 0);
+    EXPECT_EQ(pxm({"unpack", "text.pxm"}).out, "\xCF\xF0\xE8\xE2\xE5\xF2#\xEC\xE8\xF0\r\n\xA8\xE6\r\nfin\r\nend");
+    EXPECT_EQ(pxm({"table", "text.pxm"}).out,
+              "[\n  [\"Привет\", \"мир\"],\n  [\"Ёж\"],\n  [\"fin\"],\n  [\"end\"]\n]\n");
+}
+
+TEST_F(PxmTest, FailedPackLeavesNoOutputBehind) {
+    writeFile("in.txt", bytesOf("first line\nab✓"));
+    writeFile("old.pxm", bytesOf("previous content"));
+    const PxmRun run = pxm({"pack", "--text", "in.txt", "old.pxm"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "pxm: in.txt:2:3: character U+2713 has no Windows-1251 form\n");
+    EXPECT_EQ(textOf(readFile("old.pxm")), "previous content");
+
+    EXPECT_EQ(pxm({"pack", "in.bin-missing", "new.pxm"}).status, 1);
+    EXPECT_EQ(pxm({"pack", "in.txt", "no/such/folder/new.pxm"}).status, 1);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"in.txt", "old.pxm"}));
+}
+
+TEST_F(PxmTest, InputFailuresUseTheLoaderAndDecoderTexts) {
+    std::filesystem::create_directory("folder.pxm");
+    writeFile("foreign.pxm", bytesOf("Phonarix module\x02 and so on"));
+    writeFile("header-only.pxm", makeHeader(0, {1, 0, 0}));
+    Bytes badProperties = testing::moduleWithPayload("x");
+    badProperties[kHeaderSize] = 225;
+    writeFile("props.pxm", badProperties);
+    Bytes truncated = testing::moduleWithPayload(std::string(5000, 'y'));
+    truncated.resize(truncated.size() - 4);
+    writeFile("truncated.pxm", truncated);
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"unpack", "missing.pxm"}, "pxm: missing.pxm: File doesn`t exists\n"},
+        {{"unpack", "folder.pxm"}, "pxm: folder.pxm: File doesn`t exists\n"},
+        {{"unpack", "foreign.pxm"}, "pxm: foreign.pxm: Not original file or corrupted :-(\n"},
+        {{"unpack", "header-only.pxm"}, "pxm: header-only.pxm: Input stream is too short\n"},
+        {{"unpack", "props.pxm"}, "pxm: props.pxm: Incorrect stream properties\n"},
+        {{"unpack", "truncated.pxm", "out.bin"}, "pxm: truncated.pxm: Error in data stream\n"},
+        {{"table", "truncated.pxm"}, "pxm: truncated.pxm: Error in data stream\n"},
+        {{"table", "--list", "missing.lst"}, "pxm: missing.lst: File doesn`t exists\n"},
+    };
+    for (const Case& c : cases) {
+        const PxmRun run = pxm(c.args);
+        EXPECT_EQ(run.status, 1) << c.args[1];
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_FALSE(std::filesystem::exists("out.bin"));
+}
+
+TEST_F(PxmTest, UsageErrorsExitWith2) {
+    writeFile("in.bin", bytesOf("x"));
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"pack", "in.bin"},
+        {"pack", "--kind", "256", "in.bin", "o.pxm"},
+        {"pack", "--kind", "-1", "in.bin", "o.pxm"},
+        {"pack", "--version", "1.2", "in.bin", "o.pxm"},
+        {"pack", "--version", "1.2.3.4", "in.bin", "o.pxm"},
+        {"pack", "--version", "1.x.3", "in.bin", "o.pxm"},
+        {"pack", "--zip", "in.bin", "o.pxm"},
+        {"pack", "in.bin", "o.pxm", "--kind"},
+        {"unpack"},
+        {"info"},
+        {"table", "a", "b"},
+        {"updates"},
+    };
+    for (const auto& args : cases) {
+        const PxmRun run = pxm(args);
+        EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
+        EXPECT_NE(run.err.find("usage"), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists("o.pxm"));
+    EXPECT_EQ(pxm({"--help"}).status, 0);
+}
+
+TEST_F(PxmTest, InfoPrintsTheInventoryCells) {
+    writeFile("faq.pxm", testing::moduleWithPayload("q", 2, {1, 0, 12}));
+    writeFile("odd.pxm", testing::moduleWithPayload("q", 200, {0, 0, 0}));
+    writeFile("bad.pxm", bytesOf("not a module at all"));
+    std::filesystem::create_directory("dir.pxm");
+    PxmRun run = pxm({"info", "faq.pxm", "odd.pxm"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "faq.pxm\tFAQ (Вопросы и ответы)\t1.0.12\nodd.pxm\t200\t0.0.0\n");
+
+    run = pxm({"info", "bad.pxm", "gone.pxm", "dir.pxm", "faq.pxm"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "bad.pxm\tBad file\t\ngone.pxm\tNot found\t\ndir.pxm\tNot found\t\n"
+                       "faq.pxm\tFAQ (Вопросы и ответы)\t1.0.12\n");
+    EXPECT_EQ(run.err, "pxm: bad.pxm: Bad file\npxm: gone.pxm: Not found\npxm: dir.pxm: Not found\n");
+}
+
+TEST_F(PxmTest, TablePrintsJson) {
+    writeFile("t.pxm", testing::moduleWithPayload("a\"b#c\\d\r\n\te\x01#\nf\r\n\r\n\xC4\xE0#"));
+    EXPECT_EQ(pxm({"table", "t.pxm"}).out,
+              "[\n  [\"a\\\"b\", \"c\\\\d\"],\n  [\"\\te\\u0001\", \"\\nf\"],\n  [\"\"],\n  [\"Да\", \"\"]\n]\n");
+    writeFile("empty.pxm", testing::moduleWithPayload(""));
+    EXPECT_EQ(pxm({"table", "empty.pxm"}).out, "[]\n");
+}
+
+TEST_F(PxmTest, UpdatesListsValidModulesInNameOrder) {
+    std::filesystem::create_directories("pub/sub.pxm");
+    writeFile("pub/links.pxm", testing::moduleWithPayload("l", 3, {1, 2, 3}));
+    writeFile("pub/cda.pxm", testing::moduleWithPayload("c", 1, {0, 9, 0}));
+    writeFile("pub/readme.txt", bytesOf("not a module"));
+    const auto cdaSize = std::filesystem::file_size("pub/cda.pxm");
+    const auto linksSize = std::filesystem::file_size("pub/links.pxm");
+
+    const PxmRun run = pxm({"updates", "pub"});
+    ASSERT_EQ(run.status, 0);
+    const DecodeResult list = decodeLzmaAlone(bytesOf(run.out));
+    ASSERT_TRUE(list.ok());
+    EXPECT_EQ(textOf(list.payload),
+              "cda.pxm#\xD1\xEF\xE8\xF1\xEE\xEA CDA#0.9.0#" + std::to_string(cdaSize) +
+                  "\r\nlinks.pxm#\xCF\xEE\xEB\xE5\xE7\xED\xFB\xE5 \xF1\xF1\xFB\xEB\xEA\xE8#1.2.3#" +
+                  std::to_string(linksSize) + "\r\n");
+
+    writeFile("updates.pxm", bytesOf(run.out));
+    EXPECT_EQ(pxm({"table", "--list", "updates.pxm"}).out,
+              "[\n  [\"cda.pxm\", \"Список CDA\", \"0.9.0\", \"" + std::to_string(cdaSize) +
+                  "\"],\n  [\"links.pxm\", \"Полезные ссылки\", \"1.2.3\", \"" + std::to_string(linksSize) +
+                  "\"]\n]\n");
+
+    EXPECT_EQ(pxm({"updates", "no-such-dir"}).status, 1);
+}
+
+TEST_F(PxmTest, CMakePackFunctionBuildsAModule) {
+    std::filesystem::copy_file(PXM_PACKED_SAMPLE, "sample.pxm");
+    const PxmRun run = pxm({"info", "sample.pxm"});
+    EXPECT_EQ(run.out, "sample.pxm\tПолезные ссылки\t2.5.7\n");
+    EXPECT_EQ(pxm({"table", "sample.pxm"}).out,
+              "[\n  [\"Имя\", \"Ссылка\"],\n  [\"Форум\", \"http://example.org/\"]\n]\n");
+}
+
+} // namespace
+} // namespace phonarix::modules

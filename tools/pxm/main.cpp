@@ -1,0 +1,64 @@
+// pxm: packs, unpacks and inspects module files. Core only, no Qt.
+
+#include "verbs.h"
+
+#include <iostream>
+#include <vector>
+
+namespace {
+
+using phonarix::pxm::Args;
+
+struct Verb {
+    std::string_view name;
+    int (*run)(Args);
+    std::string_view usage;
+};
+
+// Adding a verb: its file, its declaration in verbs.h, and one row here.
+constexpr Verb kVerbs[] = {
+    {"pack", phonarix::pxm::pack,
+     "pack [--kind N] [--version A.B.C] [--text] INPUT OUTPUT   (INPUT \"-\" reads stdin)"},
+    {"unpack", phonarix::pxm::unpack, "unpack FILE [OUTPUT]"},
+    {"info", phonarix::pxm::info, "info FILE..."},
+    {"table", phonarix::pxm::table, "table [--list] FILE"},
+    {"updates", phonarix::pxm::updates, "updates DIR"},
+};
+
+void printUsage(std::ostream& out) {
+    out << "usage:\n";
+    for (const Verb& verb : kVerbs) {
+        out << "  pxm " << verb.usage << '\n';
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string_view> args(argv + 1, argv + argc);
+    if (args.empty()) {
+        printUsage(std::cerr);
+        return 2;
+    }
+    if (args[0] == "--help" || args[0] == "help") {
+        printUsage(std::cout);
+        return 0;
+    }
+    for (const Verb& verb : kVerbs) {
+        if (verb.name != args[0]) {
+            continue;
+        }
+        try {
+            return verb.run(Args(args).subspan(1));
+        } catch (const phonarix::pxm::UsageError& error) {
+            std::cerr << "pxm " << verb.name << ": " << error.what() << "\nusage: pxm " << verb.usage << '\n';
+            return 2;
+        } catch (const std::exception& error) {
+            std::cerr << "pxm: " << error.what() << '\n';
+            return 1;
+        }
+    }
+    std::cerr << "pxm: unknown verb " << args[0] << '\n';
+    printUsage(std::cerr);
+    return 2;
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+// The pxm verbs: each lives in its own file; main.cpp lists them. A verb returns its exit status
+// and throws UsageError or InputError (cli.h) for the failing cases.
+
+#include "cli.h"
+
+namespace phonarix::pxm {
+
+int pack(Args args);
+int unpack(Args args);
+int info(Args args);
+int table(Args args);
+int updates(Args args);
+
+} // namespace phonarix::pxm
