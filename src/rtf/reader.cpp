@@ -210,6 +210,7 @@ private:
     Color color(std::int32_t index) const;
 
     void appendBytes(std::string_view bytes);
+    void dropHighSurrogate();
     void appendUtf8Text(std::string_view utf8);
     void flushBytes();
     void flushText();
@@ -217,7 +218,7 @@ private:
     std::int32_t tableLevel() const;
     void syncTables(std::int32_t level);
     void closeTopTable();
-    void beginContent();
+    void beginContent(std::int32_t level);
     void paragraphEnd();
     void cellEnd();
     void rowEnd(std::int32_t level);
@@ -253,6 +254,7 @@ private:
     std::string m_text;  // decoded text waiting for the sink
     CharFormat m_textFormat;
     Destination m_textDestination = Destination::Body;
+    std::int32_t m_textLevel = 0; // table level of the pending text
     bool m_paragraphHasContent = false;
 
     std::vector<Field> m_fields;
@@ -263,7 +265,8 @@ private:
 };
 
 void Reader::run() {
-    m_states.emplace_back(); // the state outside any group
+    m_states.emplace_back(); // outside every group: nothing is read there
+    m_states.back().destination = Destination::Skip;
     for (Token token = m_tokens.next(); token.kind != TokenKind::End; token = m_tokens.next()) {
         if (token.kind != TokenKind::Text && token.kind != TokenKind::HexByte) {
             flushBytes();
@@ -313,7 +316,11 @@ void Reader::groupStart() {
         ++m_overflow;
         return;
     }
-    m_states.push_back(m_states.back());
+    if (m_states.size() == 1) {
+        m_states.emplace_back(); // the document group
+    } else {
+        m_states.push_back(m_states.back());
+    }
     m_skipChars = 0;
 }
 
@@ -409,7 +416,17 @@ void Reader::appendBytes(std::string_view bytes) {
         m_skipChars -= static_cast<std::int32_t>(skipped);
         bytes.remove_prefix(skipped);
     }
-    m_bytes.append(bytes);
+    if (!bytes.empty()) {
+        dropHighSurrogate();
+        m_bytes.append(bytes);
+    }
+}
+
+void Reader::dropHighSurrogate() {
+    if (m_highSurrogate != 0) {
+        m_highSurrogate = 0;
+        appendUtf8Text("\uFFFD");
+    }
 }
 
 void Reader::flushBytes() {
@@ -438,11 +455,13 @@ void Reader::appendUtf8Text(std::string_view utf8) {
         return;
     }
     CharFormat format = resolvedFormat();
-    if (!m_text.empty() && (format != m_textFormat || s.destination != m_textDestination)) {
+    std::int32_t level = tableLevel();
+    if (!m_text.empty() && (format != m_textFormat || s.destination != m_textDestination || level != m_textLevel)) {
         flushText();
     }
     m_textFormat = format;
     m_textDestination = s.destination;
+    m_textLevel = level;
     m_text.append(utf8);
 }
 
@@ -450,7 +469,7 @@ void Reader::flushText() {
     if (m_text.empty()) {
         return;
     }
-    beginContent();
+    beginContent(m_textLevel);
     if (m_textDestination == Destination::ListText) {
         m_sink.listText(m_text, m_textFormat);
     } else {
@@ -492,14 +511,14 @@ void Reader::syncTables(std::int32_t level) {
     }
 }
 
-void Reader::beginContent() {
-    syncTables(tableLevel());
+void Reader::beginContent(std::int32_t level) {
+    syncTables(level);
     m_paragraphHasContent = true;
 }
 
 void Reader::paragraphEnd() {
     flushText();
-    beginContent();
+    beginContent(tableLevel());
     ParaFormat format = state().para.format;
     format.tableLevel = tableLevel();
     m_sink.paragraphEnd(format);
@@ -531,6 +550,7 @@ void Reader::rowEnd(std::int32_t level) {
 }
 
 void Reader::special(std::string_view utf8) {
+    dropHighSurrogate();
     if (readsText()) {
         appendUtf8Text(utf8);
     }
@@ -541,7 +561,7 @@ void Reader::tab() {
         appendUtf8Text("\t");
     } else if (state().destination == Destination::Body && !state().chars.hidden) {
         flushText();
-        beginContent();
+        beginContent(tableLevel());
         m_sink.tab(resolvedFormat());
     }
 }
@@ -549,7 +569,7 @@ void Reader::tab() {
 void Reader::lineBreak() {
     if (state().destination == Destination::Body && !state().chars.hidden) {
         flushText();
-        beginContent();
+        beginContent(tableLevel());
         m_sink.lineBreak(resolvedFormat());
     }
 }
@@ -785,7 +805,7 @@ void Reader::pictureEnd() {
     picture.widthTwips = displaySize(p.goalw, p.picw, p.scalex);
     picture.heightTwips = displaySize(p.goalh, p.pich, p.scaley);
     flushText();
-    beginContent();
+    beginContent(tableLevel());
     m_sink.picture(picture);
 }
 

@@ -1,0 +1,51 @@
+#pragma once
+
+// A sink that writes every event into a compact log, and checks the event order the reader promises.
+
+#include "rtf/reader.h"
+
+#include <string>
+#include <vector>
+
+namespace phonarix::rtf::test {
+
+bool isValidUtf8(std::string_view text);
+
+class RecordingSink : public Sink {
+public:
+    // Log: text as is, "¶" for paragraph ends, "|" cell ends, "⏎" row ends, "[T" / "T]" tables, "<R" row begin,
+    // "→" tabs, "↵" line breaks, "[img]" pictures, "<a href>" ... "</a>" links.
+    std::string log;
+    std::vector<Picture> pictures;
+    std::vector<std::string> pictureData;
+    std::vector<CharFormat> formats; // one per text() call
+    std::vector<ParaFormat> paragraphs;
+    std::vector<RowFormat> rows;
+    std::vector<std::string> problems; // broken promises of the reader
+
+    // Adds a problem for anything left open once the reader has returned.
+    void checkEnd();
+
+    void text(std::string_view utf8, const CharFormat& format) override;
+    void paragraphEnd(const ParaFormat& format) override;
+    void lineBreak(const CharFormat& format) override;
+    void tab(const CharFormat& format) override;
+    void picture(const Picture& picture) override;
+    void linkBegin(std::string_view url) override;
+    void linkEnd() override;
+    void tableBegin() override;
+    void rowBegin() override;
+    void cellEnd(const ParaFormat& format) override;
+    void rowEnd(const RowFormat& row) override;
+    void tableEnd() override;
+
+private:
+    void content(const char* what);
+    struct Level {
+        bool rowOpen = false;
+    };
+    std::vector<Level> m_tables;
+    bool m_linkOpen = false;
+};
+
+} // namespace phonarix::rtf::test
