@@ -1,0 +1,2 @@
+// The library needs one source of its own besides the generated resource code.
+#include "resource_paths.h"

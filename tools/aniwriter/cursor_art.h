@@ -1,0 +1,10 @@
+#pragma once
+
+#include "ani_writer.h"
+
+// The program's own mouse cursor: a 32 x 32 arrow with a light band that sweeps down it, then a pause.
+namespace phonarix::aniwriter {
+
+Animation phonarixArrow();
+
+} // namespace phonarix::aniwriter
