@@ -244,7 +244,7 @@ private:
     char16_t m_highSurrogate = 0;
 
     int m_documentCodePage = kDefaultCodePage;
-    std::int32_t m_defaultFont = -1;
+    std::int32_t m_defaultFont = 0; // \deffN; font 0 where the document does not say
     std::unordered_map<std::int32_t, Font> m_fonts;
     Font* m_fontEntry = nullptr;
     std::vector<Color> m_colors;

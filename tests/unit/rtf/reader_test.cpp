@@ -373,20 +373,5 @@ TEST(CorpusTraps, RichEditWmfPicturesCarryTheirBitmaps) {
     }
 }
 
-class Corpus : public ::testing::TestWithParam<std::string> {};
-
-TEST_P(Corpus, ReadsWithoutBreakingPromises) {
-    std::string bytes = test::readCorpusFile(GetParam());
-    RecordingSink sink;
-    if (readRtf(bytes, sink)) {
-        sink.checkEnd();
-        EXPECT_TRUE(sink.problems.empty()) << sink.problems.front();
-    }
-    EXPECT_TRUE(test::isValidUtf8(rtfToPlainText(bytes)));
-}
-
-INSTANTIATE_TEST_SUITE_P(Files, Corpus, ::testing::ValuesIn(test::corpusFiles()),
-                         [](const auto& param) { return test::testName(param.param); });
-
 } // namespace
 } // namespace phonarix::rtf

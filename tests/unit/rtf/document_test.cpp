@@ -1,0 +1,256 @@
+// The QTextDocument the viewer shows, built from small RTF cases per feature and from every corpus file.
+
+#include "corpus.h"
+#include "rtf/document_builder.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextImageFormat>
+#include <QTextTable>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace phonarix::rtf {
+namespace {
+
+// The format of the first character of `needle` in the document.
+QTextCharFormat formatOf(const QTextDocument& doc, const QString& needle) {
+    QTextCursor found = doc.find(needle);
+    EXPECT_FALSE(found.isNull()) << needle.toStdString() << " not in " << doc.toPlainText().toStdString();
+    QTextCursor at(const_cast<QTextDocument*>(&doc));
+    at.setPosition(found.selectionStart() + 1);
+    return at.charFormat();
+}
+
+QTextBlockFormat blockOf(const QTextDocument& doc, const QString& needle) {
+    return doc.find(needle).blockFormat();
+}
+
+std::string hex(const QByteArray& bytes) {
+    return bytes.toHex().toStdString();
+}
+
+QByteArray png(int width, int height, QColor color) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// All images of the document in order, with their formats.
+std::vector<QTextImageFormat> images(const QTextDocument& doc) {
+    std::vector<QTextImageFormat> found;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat()) {
+                found.push_back(it.fragment().charFormat().toImageFormat());
+            }
+        }
+    }
+    // Blocks inside table cells are part of the same block chain, so this covers tables too.
+    return found;
+}
+
+QImage resourceImage(const QTextDocument& doc, const QTextImageFormat& format) {
+    return doc.resource(QTextDocument::ImageResource, QUrl(format.name())).value<QImage>();
+}
+
+TEST(Document, CharacterFormats) {
+    QTextDocument doc;
+    buildDocument(doc, R"({\rtf1{\fonttbl{\f0 Arial;}{\f1 Times New Roman;}})"
+                       R"({\colortbl;\red255\green0\blue0;\red0\green128\blue0;})"
+                       R"(plain {\b bold} {\i italic} {\ul under} {\strike gone} {\fs32 big} {\f1 serif} )"
+                       R"({\cf1 red} {\highlight2 marked} {\super up} {\sub down}\par})");
+    EXPECT_EQ(doc.toPlainText(), "plain bold italic under gone big serif red marked up down");
+    EXPECT_NE(formatOf(doc, "plain").fontWeight(), QFont::Bold);
+    EXPECT_EQ(formatOf(doc, "bold").fontWeight(), QFont::Bold);
+    EXPECT_TRUE(formatOf(doc, "italic").fontItalic());
+    EXPECT_TRUE(formatOf(doc, "under").fontUnderline());
+    EXPECT_TRUE(formatOf(doc, "gone").fontStrikeOut());
+    EXPECT_DOUBLE_EQ(formatOf(doc, "big").fontPointSize(), 16.0);
+    EXPECT_EQ(formatOf(doc, "serif").fontFamilies().toStringList(), QStringList{"Times New Roman"});
+    EXPECT_EQ(formatOf(doc, "plain").fontFamilies().toStringList(), QStringList{"Arial"});
+    EXPECT_EQ(formatOf(doc, "red").foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(formatOf(doc, "marked").background().color(), QColor(0, 128, 0));
+    EXPECT_EQ(formatOf(doc, "up").verticalAlignment(), QTextCharFormat::AlignSuperScript);
+    EXPECT_EQ(formatOf(doc, "down").verticalAlignment(), QTextCharFormat::AlignSubScript);
+}
+
+TEST(Document, ParagraphFormatsAndBreaks) {
+    QTextDocument doc;
+    buildDocument(doc, R"({\rtf1\pard\qc centred\par\pard\qr right\par\pard\qj\li1440\ri720\fi-720\sb300\sa150 )"
+                       R"(indented\par\pard a\tab b\line c\par})");
+    ASSERT_EQ(doc.blockCount(), 4);
+    EXPECT_EQ(blockOf(doc, "centred").alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(blockOf(doc, "right").alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+    QTextBlockFormat indented = blockOf(doc, "indented");
+    EXPECT_EQ(indented.alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
+    EXPECT_DOUBLE_EQ(indented.leftMargin(), 96.0);
+    EXPECT_DOUBLE_EQ(indented.rightMargin(), 48.0);
+    EXPECT_DOUBLE_EQ(indented.textIndent(), -48.0);
+    EXPECT_DOUBLE_EQ(indented.topMargin(), 20.0);
+    EXPECT_DOUBLE_EQ(indented.bottomMargin(), 10.0);
+    EXPECT_EQ(doc.lastBlock().text(), QString("a\tb") + QChar::LineSeparator + "c");
+}
+
+TEST(Document, ListsShowTheirVisibleText) {
+    QTextDocument doc;
+    buildDocument(doc, R"({\rtf1{\fonttbl{\f2\fcharset2 Symbol;}})"
+                       R"(\pard\fi-360\li720{\listtext\f2 \'b7\tab}First\par)"
+                       R"({\listtext 2.\tab}Second\par})");
+    ASSERT_EQ(doc.blockCount(), 2);
+    EXPECT_EQ(doc.firstBlock().text(), "\u2022\tFirst");
+    EXPECT_EQ(doc.lastBlock().text(), "2.\tSecond");
+}
+
+TEST(Document, TablesAreRealTables) {
+    QTextDocument doc;
+    buildDocument(doc, R"({\rtf1 before\par\trowd\clbrdrt\brdrs\cellx1500\cellx4500)"
+                       R"(\pard\intbl a\cell b\cell\row\trowd\cellx1500\cellx4500\pard\intbl c\cell d1\par d2\cell\row)"
+                       R"(\pard after\par})");
+    QTextTable* table = nullptr;
+    for (QTextFrame* frame : doc.rootFrame()->childFrames()) {
+        table = qobject_cast<QTextTable*>(frame);
+    }
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows(), 2);
+    ASSERT_EQ(table->columns(), 2);
+    auto cellText = [&](int row, int column) {
+        QTextTableCell cell = table->cellAt(row, column);
+        QTextCursor cursor = cell.firstCursorPosition();
+        cursor.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+        return cursor.selectedText();
+    };
+    EXPECT_EQ(cellText(0, 0), "a");
+    EXPECT_EQ(cellText(0, 1), "b");
+    EXPECT_EQ(cellText(1, 0), "c");
+    EXPECT_EQ(cellText(1, 1), QString("d1") + QChar::ParagraphSeparator + "d2");
+    QTextTableFormat format = table->format();
+    ASSERT_EQ(format.columnWidthConstraints().size(), 2);
+    EXPECT_DOUBLE_EQ(format.columnWidthConstraints()[0].rawValue(), 100.0);
+    EXPECT_DOUBLE_EQ(format.columnWidthConstraints()[1].rawValue(), 200.0);
+    EXPECT_GT(format.border(), 0.0);
+    EXPECT_EQ(doc.firstBlock().text(), "before");
+    EXPECT_EQ(doc.lastBlock().text(), "after");
+}
+
+TEST(Document, NestedTableSitsInItsCell) {
+    QTextDocument doc;
+    buildDocument(doc,
+                  R"({\rtf1\trowd\cellx3000\pard\intbl x\par)"
+                  R"(\pard\intbl\itap2 n1\nestcell n2\nestcell{\*\nesttableprops\trowd\cellx1000\cellx2000\nestrow})"
+                  R"(\pard\intbl y\cell\row})");
+    QTextTable* outer = qobject_cast<QTextTable*>(doc.rootFrame()->childFrames().value(0));
+    ASSERT_NE(outer, nullptr);
+    EXPECT_EQ(outer->columns(), 1);
+    ASSERT_EQ(outer->childFrames().size(), 1);
+    QTextTable* inner = qobject_cast<QTextTable*>(outer->childFrames()[0]);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(inner->columns(), 2);
+    EXPECT_TRUE(doc.toPlainText().contains("y"));
+}
+
+TEST(Document, PicturesBecomeImageResourcesAtDisplaySize) {
+    QByteArray red = png(4, 2, Qt::red);
+    std::string rtf = R"({\rtf1 a{\pict\pngblip\picw4\pich2\picwgoal600\pichgoal300 )" + hex(red) + "}" +
+                      R"({\pict\pngblip )" + hex(red) + "}" +
+                      R"({\pict\wmetafile8\picw2540\pich2540\picwgoal720\pichgoal360 010009000003)" + "}" +
+                      R"({\pict\pngblip\picwgoal300\pichgoal300 00112233}b})";
+    QTextDocument doc;
+    buildDocument(doc, rtf);
+    auto found = images(doc);
+    ASSERT_EQ(found.size(), 4u);
+    EXPECT_DOUBLE_EQ(found[0].width(), 40.0);
+    EXPECT_DOUBLE_EQ(found[0].height(), 20.0);
+    QImage first = resourceImage(doc, found[0]);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(first.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_DOUBLE_EQ(found[1].width(), 4.0); // no goal: the image's own size
+    EXPECT_DOUBLE_EQ(found[2].width(), 48.0);
+    EXPECT_DOUBLE_EQ(found[2].height(), 24.0);
+    QImage vector = resourceImage(doc, found[2]); // a vector metafile: grey placeholder of the display size
+    ASSERT_FALSE(vector.isNull());
+    EXPECT_EQ(vector.size(), QSize(48, 24));
+    EXPECT_EQ(vector.pixelColor(10, 10), QColor(0xD4, 0xD4, 0xD4));
+    EXPECT_EQ(resourceImage(doc, found[3]).size(), QSize(20, 20)); // undecodable data: placeholder too
+}
+
+TEST(Document, BitmapsInsideDibAndRichEditMetafiles) {
+    QTextDocument doc;
+    buildDocument(doc, test::readCorpusFile("rtfpipe/from-tests-cs/ImageSize-riched20-cp1251-wmf.rtf"));
+    auto found = images(doc);
+    ASSERT_EQ(found.size(), 2u);
+    for (const auto& format : found) {
+        EXPECT_DOUBLE_EQ(format.width(), 50.0);
+        EXPECT_DOUBLE_EQ(format.height(), 10.0);
+        QImage image = resourceImage(doc, format);
+        ASSERT_EQ(image.size(), QSize(50, 10));
+        EXPECT_NE(image.pixelColor(25, 5), QColor(0xD4, 0xD4, 0xD4)) << "placeholder instead of the bitmap";
+    }
+
+    QImage blue(3, 2, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    blue.save(&buffer, "BMP");
+    QTextDocument dib;
+    buildDocument(dib, R"({\rtf1{\pict\dibitmap0\picw3\pich2 )" + hex(bmp.mid(14)) + "}}");
+    auto dibImages = images(dib);
+    ASSERT_EQ(dibImages.size(), 1u);
+    QImage decoded = resourceImage(dib, dibImages[0]);
+    ASSERT_EQ(decoded.size(), QSize(3, 2));
+    EXPECT_EQ(decoded.pixelColor(1, 1), QColor(Qt::blue));
+}
+
+TEST(Document, HyperlinkFieldsAndWebAddressesAreAnchors) {
+    QTextDocument doc;
+    buildDocument(
+        doc, R"({\rtf1 Go {\field{\*\fldinst{HYPERLINK "http://example.org/x"}}{\fldrslt{here}}} or see www.site.ru, )"
+             R"(or mail mailto:a@b.c now.\par})");
+    QTextCharFormat field = formatOf(doc, "here");
+    EXPECT_TRUE(field.isAnchor());
+    EXPECT_EQ(field.anchorHref(), "http://example.org/x");
+    QTextCharFormat web = formatOf(doc, "www.site.ru");
+    EXPECT_TRUE(web.isAnchor());
+    EXPECT_EQ(web.anchorHref(), "http://www.site.ru");
+    EXPECT_FALSE(formatOf(doc, ", or").isAnchor());
+    EXPECT_EQ(formatOf(doc, "mailto").anchorHref(), "mailto:a@b.c");
+    EXPECT_FALSE(formatOf(doc, "now").isAnchor());
+}
+
+TEST(Document, CyrillicCodePageRoutes) {
+    QTextDocument doc;
+    buildDocument(doc, R"({\rtf1\ansi\ansicpg1252{\fonttbl{\f0 Arial Cyr;}{\f1\fcharset204 Arial;}})"
+                       R"(\f0 \'c0\'e1\f1 \'e2\'e3 \u1076?\par})");
+    EXPECT_EQ(doc.toPlainText(), "Абвг д");
+}
+
+TEST(Document, NonRtfIsWindows1251PlainText) {
+    QTextDocument doc;
+    buildDocument(doc, "\xcf\xf0\xe8\xe2\xe5\xf2\r\nhttp://a.ru/\r\n\r\nend\r\n\0ignored");
+    EXPECT_EQ(doc.toPlainText(), "Привет\nhttp://a.ru/\n\nend");
+    EXPECT_EQ(formatOf(doc, "http").anchorHref(), "http://a.ru/");
+}
+
+TEST(Document, RebuildReplacesContentAndResources) {
+    QTextDocument doc;
+    buildDocument(doc, R"({\rtf1 {\pict\pngblip )" + hex(png(2, 2, Qt::red)) + "}old}");
+    buildDocument(doc, R"({\rtf1 new})");
+    EXPECT_EQ(doc.toPlainText(), "new");
+    EXPECT_TRUE(images(doc).empty());
+    EXPECT_FALSE(doc.isUndoAvailable());
+}
+
+} // namespace
+} // namespace phonarix::rtf
