@@ -160,7 +160,7 @@ TEST(Reader, CharacterAndParagraphFormats) {
     const CharFormat& f = sink.formats[0];
     EXPECT_TRUE(f.bold && f.italic && f.underline && f.strike);
     EXPECT_EQ(f.halfPoints, 28);
-    EXPECT_EQ(f.fontName, "Times New Roman");
+    EXPECT_EQ(sink.fontNames[0], "Times New Roman");
     EXPECT_EQ(f.foreground, (Color{255, 0, 0, true}));
     EXPECT_EQ(f.background, (Color{0, 0, 255, true}));
     EXPECT_EQ(f.verticalAlign, VerticalAlign::Superscript);

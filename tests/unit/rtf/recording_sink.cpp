@@ -45,6 +45,8 @@ void RecordingSink::text(std::string_view utf8, const CharFormat& format) {
     }
     log.append(utf8);
     formats.push_back(format);
+    formats.back().fontName = {};
+    fontNames.emplace_back(format.fontName);
 }
 
 void RecordingSink::paragraphEnd(const ParaFormat& format) {

@@ -18,7 +18,8 @@ public:
     std::string log;
     std::vector<Picture> pictures;
     std::vector<std::string> pictureData;
-    std::vector<CharFormat> formats; // one per text() call
+    std::vector<CharFormat> formats;    // one per text() call, fontName cleared (the view dies with the call)
+    std::vector<std::string> fontNames; // the font name of each text() call
     std::vector<ParaFormat> paragraphs;
     std::vector<RowFormat> rows;
     std::vector<std::string> problems; // broken promises of the reader
