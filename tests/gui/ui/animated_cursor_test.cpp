@@ -1,0 +1,129 @@
+#include "resource_paths.h"
+#include "ui/animated_cursor.h"
+
+#include <QCursor>
+#include <QDir>
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using phonarix::ui::AnimatedCursor;
+
+const QString kAniDir = QStringLiteral(PHONARIX_CORPUS_DIR "/ani/");
+
+// Premultiplied, so the colour hidden under fully transparent pixels does not count.
+QImage comparable(const QImage& image) {
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage frameImage(const AnimatedCursor& cursor, int step) {
+    return comparable(cursor.cursorAt(step).pixmap().toImage());
+}
+
+// The three frames KDE's own test expects, in the order of the file's seq chunk, with its rates.
+TEST(AnimatedCursor, DecodesTheKdeFileAsItsExpectedFrames) {
+    AnimatedCursor cursor;
+    ASSERT_TRUE(cursor.loadFile(kAniDir + QStringLiteral("kimageformats-test.ani")));
+    ASSERT_EQ(cursor.stepCount(), 4);
+    const int expectedFrame[] = {1, 2, 3, 2};
+    const int expectedMs[] = {166, 333, 166, 166};
+    for (int step = 0; step < 4; ++step) {
+        const QImage expected(kAniDir + QStringLiteral("expected/kimageformats-test_%1.png").arg(expectedFrame[step]));
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_TRUE(frameImage(cursor, step) == comparable(expected)) << "step " << step;
+        EXPECT_EQ(cursor.stepIntervalMs(step), expectedMs[step]);
+    }
+}
+
+TEST(AnimatedCursor, LoadsEveryCorpusFile) {
+    const QStringList files = QDir(kAniDir).entryList({QStringLiteral("*.ani")}, QDir::Files);
+    ASSERT_EQ(files.size(), 11);
+    for (const QString& name : files) {
+        AnimatedCursor cursor;
+        ASSERT_TRUE(cursor.loadFile(kAniDir + name)) << name.toStdString();
+        EXPECT_FALSE(cursor.cursorAt(0).pixmap().isNull()) << name.toStdString();
+        for (int step = 0; step < cursor.stepCount(); ++step) {
+            EXPECT_GE(cursor.stepIntervalMs(step), AnimatedCursor::kMinStepMs); // 60-per-second files are slowed
+        }
+    }
+}
+
+TEST(AnimatedCursor, OwnCursorComesFromTheResources) {
+    AnimatedCursor cursor;
+    ASSERT_TRUE(cursor.loadFile(phonarix::resources::cursorPath()));
+    EXPECT_EQ(cursor.stepCount(), 8);
+    EXPECT_EQ(cursor.cursorAt(0).hotSpot(), QPoint(1, 1));
+    const QImage first = frameImage(cursor, 0);
+    EXPECT_EQ(first.size(), QSize(32, 32));
+    EXPECT_EQ(qAlpha(first.pixel(30, 2)), 0) << "outside the arrow is transparent";
+    EXPECT_EQ(qAlpha(first.pixel(4, 10)), 255) << "inside the arrow is opaque";
+    EXPECT_NE(frameImage(cursor, 0), frameImage(cursor, 4)) << "frames differ";
+}
+
+class AnimatedCursorWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QCursor::setPos(5, 5);
+        for (int i = 0; i < 2; ++i) {
+            m_windows[i].setGeometry(300 + i * 250, 300, 200, 150);
+            m_windows[i].show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_windows[i]));
+        }
+    }
+
+    void pointAt(QWidget* window) {
+        QCursor::setPos(window != nullptr ? window->mapToGlobal(QPoint(100, 75)) : QPoint(5, 5));
+    }
+
+    QWidget m_windows[2];
+};
+
+TEST_F(AnimatedCursorWindows, TimerRunsOnlyWhileThePointerIsInsideAnAttachedWindow) {
+    AnimatedCursor cursor;
+    ASSERT_TRUE(cursor.loadFile(phonarix::resources::cursorPath()));
+    cursor.attach(&m_windows[0]);
+    cursor.attach(&m_windows[1]);
+    EXPECT_EQ(m_windows[1].cursor().pixmap().toImage(), cursor.cursorAt(0).pixmap().toImage());
+    EXPECT_FALSE(cursor.isAnimating());
+
+    pointAt(&m_windows[0]);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cursor.isAnimating(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cursor.currentStep() >= 2; }, 3000)) << "frames advance";
+    const int step = cursor.currentStep();
+    EXPECT_EQ(m_windows[0].cursor().pixmap().toImage(), cursor.cursorAt(step).pixmap().toImage());
+
+    pointAt(&m_windows[1]);
+    QTest::qWait(50);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cursor.isAnimating(); }));
+
+    pointAt(nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !cursor.isAnimating(); }));
+    const int resting = cursor.currentStep();
+    QTest::qWait(200);
+    EXPECT_EQ(cursor.currentStep(), resting) << "no frame changes with the pointer outside";
+}
+
+TEST_F(AnimatedCursorWindows, UnreadableFileLeavesTheDefaultArrow) {
+    AnimatedCursor cursor;
+    cursor.attach(&m_windows[0]);
+    QTemporaryDir dir;
+    const QString garbage = dir.filePath(QStringLiteral("mcr.dat"));
+    QFile file(garbage);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("RIFF\x10\x00\x00\x00ACONjunk", 16);
+    file.close();
+    for (const QString& path : {garbage, dir.filePath(QStringLiteral("missing.dat"))}) {
+        EXPECT_FALSE(cursor.loadFile(path));
+        EXPECT_FALSE(cursor.isLoaded());
+        EXPECT_EQ(m_windows[0].cursor().shape(), Qt::ArrowCursor);
+    }
+    pointAt(&m_windows[0]);
+    QTest::qWait(100);
+    EXPECT_FALSE(cursor.isAnimating());
+}
+
+} // namespace
