@@ -80,7 +80,9 @@ void SecondaryWindow::init(const QString& cursorFile) {
     m_cursor = std::move(cursor);
 }
 
-void SecondaryWindow::requestClose() { QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection); }
+void SecondaryWindow::requestClose() {
+    QMetaObject::invokeMethod(this, &QWidget::hide, Qt::QueuedConnection);
+}
 
 void SecondaryWindow::paintEvent(QPaintEvent* /*event*/) {
     QPainter painter(this);

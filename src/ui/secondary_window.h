@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QEventLoop>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
@@ -10,8 +11,6 @@
 
 #include <memory>
 #include <vector>
-
-class QEventLoop;
 
 namespace phonarix::ui {
 

@@ -6,6 +6,7 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QProxyStyle>
 #include <QStringEncoder>
 #include <QStyledItemDelegate>
 
@@ -33,6 +34,29 @@ protected:
         QStyledItemDelegate::initStyleOption(option, index);
         if (index.column() > 0)
             option->state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    }
+};
+
+// Table views paint a selected row's background across every cell before the delegate runs; this leaves the
+// highlight to the delegate, which draws it behind the first cell's text only.
+class FirstCellStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ItemView_ShowDecorationSelected)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+            item != nullptr && element == PE_PanelItemViewRow) {
+            QStyleOptionViewItem unselected(*item);
+            unselected.state &= ~State_Selected;
+            QProxyStyle::drawPrimitive(element, &unselected, painter, widget);
+            return;
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
 };
 
@@ -130,8 +154,12 @@ TableView::TableView(QWidget* parent, const QRect& geometry, const QString& colu
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    if (settings.selection == Settings::Selection::FirstCell)
+    if (settings.selection == Settings::Selection::FirstCell) {
+        auto* style = new FirstCellStyle;
+        style->setParent(this);
+        setStyle(style);
         setItemDelegate(new FirstCellDelegate(this));
+    }
 
     QHeaderView* rows = verticalHeader();
     rows->hide();
@@ -163,14 +191,14 @@ void TableView::load(QByteArrayView tableText) {
     m_model->load(tableText);
 }
 
-void TableView::addRow(QByteArrayView line) {
+void TableView::addRow(const QByteArray& line) {
     m_model->addRow(line);
 }
 
 void TableView::addRow(const QString& text) {
     QStringEncoder encoder("windows-1251");
     const QByteArray bytes = encoder.encode(text);
-    addRow(QByteArrayView(bytes));
+    addRow(bytes);
 }
 
 void TableView::clear() {

@@ -37,7 +37,7 @@ public:
     // Replaces all rows with the lines of `tableText`.
     void load(QByteArrayView tableText);
     // Appends one row, its cells split at "#". The bytes are Windows-1251; the text overload encodes to it.
-    void addRow(QByteArrayView line);
+    void addRow(const QByteArray& line);
     void addRow(const QString& text);
     // Removes all rows; the columns stay.
     void clear();

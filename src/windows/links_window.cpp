@@ -1,0 +1,110 @@
+#include "windows/links_window.h"
+
+#include "modules/module_loader.h"
+#include "ui/builtin_texts.h"
+#include "ui/fonts.h"
+#include "ui/gradient_button.h"
+#include "ui/qt_module_loader.h"
+#include "ui/system_colours.h"
+#include "ui/table_view.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QUrl>
+
+namespace phonarix::windows {
+
+namespace {
+
+using Face = ui::GradientButton::Face;
+
+constexpr QColor kGrey{0xC0, 0xC0, 0xC0};
+constexpr QSize kSize{450, 320};
+constexpr int kStripWidth = 455;
+constexpr int kCloseButtonX = 410;
+constexpr QRect kTable{0, 30, 450, 260};
+constexpr QRect kLinkBox{0, 290, 405, 30};
+constexpr QRect kOpenButton{410, 290, 30, 30};
+constexpr QSize kOpenButtonRounding{25, 25};
+constexpr int kLinkColumn = 1;
+
+ui::SecondaryWindow::Frame frame() {
+    return {kSize, kGrey, ui::SecondaryWindow::twoStripBand(0, kStripWidth), kCloseButtonX};
+}
+
+// Centred on the full screen, not the work area.
+QPoint centredPosition(const QWidget* owner) {
+    const QScreen* screen =
+        owner != nullptr && owner->screen() != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect full = screen->geometry();
+    return {full.x() + full.width() / 2 - kSize.width() / 2, full.y() + full.height() / 2 - kSize.height() / 2};
+}
+
+} // namespace
+
+ui::GradientButton::Look LinksWindow::openButtonLook() {
+    const QColor grey(0x80, 0x80, 0x80);
+    const QColor silverGrey(0xA0, 0xA0, 0xA4);
+    return {
+        {Face::Fill::MirroredVertical, Qt::white, grey, silverGrey, Qt::black, Qt::black, 0},
+        {Face::Fill::MirroredVertical, Qt::white, ui::desktopColour(), grey, Qt::black, grey, 1},
+        {Face::Fill::MirroredVertical, QColor(0xFF, 0xFB, 0xF0), QColor(0x00, 0x00, 0x80), silverGrey, Qt::black, grey,
+         -1},
+        ui::GradientButton::standardLook().disabled,
+    };
+}
+
+LinksWindow::LinksWindow(QWidget* owner)
+    : ui::SecondaryWindow(owner, frame()),
+      m_table(new ui::TableView(
+          this, kTable, ui::builtinText(QStringLiteral("str1_links_columns.txt")),
+          {false, ui::TableView::Settings::Selection::FirstCell, ui::TableView::Settings::Frame::Sunken})),
+      m_linkBox(new QLineEdit(this)),
+      m_openButton(new ui::GradientButton(this, kOpenButton, QStringLiteral("->"),
+                                          ui::uiFont(QStringLiteral("Comic Sans MS"), 18, true),
+                                          QStringLiteral("Скачать/Перейти"), {}, openButtonLook())),
+      m_loader(new ui::QtModuleLoader(std::string(modules::kLinksPath), this)) {
+    move(centredPosition(owner));
+
+    m_linkBox->setGeometry(kLinkBox);
+    m_linkBox->setReadOnly(true);
+    m_linkBox->setFont(ui::uiFont(QStringLiteral("Comic Sans MS"), 20, true, true));
+    QPalette colours = m_linkBox->palette();
+    colours.setColor(QPalette::Base, kGrey);
+    colours.setColor(QPalette::Text, Qt::black);
+    m_linkBox->setPalette(colours);
+
+    m_openButton->setRoundedCorners(kOpenButtonRounding, kGrey);
+
+    connect(m_table, &ui::TableView::rowActivated, this, &LinksWindow::showLink);
+    connect(m_openButton, &ui::GradientButton::clicked, this, &LinksWindow::openLink);
+    connect(m_loader, &ui::QtModuleLoader::result, m_table,
+            [this](const QByteArray& payload) { m_table->load(payload); });
+    connect(m_loader, &ui::QtModuleLoader::failure, m_table, [this](const QString& text) { m_table->addRow(text); });
+}
+
+LinksWindow::~LinksWindow() = default;
+
+void LinksWindow::aboutToOpen() {
+    m_table->clear();
+    m_loader->load();
+    m_linkBox->clear();
+}
+
+void LinksWindow::showLink(int row) {
+    m_linkBox->setText(m_table->cell(kLinkColumn, row).value_or(QString()));
+}
+
+// Handed to the desktop's opener as a URL (a relative path that exists is taken from the working folder);
+// never through a command line. Whatever the opener answers, nothing is shown.
+void LinksWindow::openLink() {
+    const QString text = m_linkBox->text();
+    if (text.size() <= 1)
+        return;
+    QDesktopServices::openUrl(QUrl::fromUserInput(text, QDir::currentPath()));
+}
+
+} // namespace phonarix::windows
