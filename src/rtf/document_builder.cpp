@@ -413,12 +413,16 @@ void buildDocument(QTextDocument& doc, std::string_view payload) {
     bool undo = doc.isUndoRedoEnabled();
     doc.setUndoRedoEnabled(false);
     doc.clear();
+    // One edit block: the document settles its frames and layout once, not after every insertion.
+    QTextCursor batch(&doc);
+    batch.beginEditBlock();
     {
         DocumentSink sink(doc);
         if (!readRtf(payload, sink)) {
             sink.plainText(cp1251ToUtf8(payload.substr(0, payload.find('\0'))));
         }
     }
+    batch.endEditBlock();
     doc.setUndoRedoEnabled(undo);
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
-#include <iterator>
 
 namespace phonarix::rtf::test {
 namespace {
@@ -46,8 +45,10 @@ std::vector<std::string> corpusFiles() {
 }
 
 std::string readCorpusFile(const std::string& relative) {
-    std::ifstream in(corpusDir() / relative, std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in(corpusDir() / relative, std::ios::binary | std::ios::ate);
+    std::string data(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+    in.seekg(0);
+    in.read(data.data(), static_cast<std::streamsize>(data.size()));
     if (relative.starts_with("libreoffice/cve-encrypted/")) {
         rc4(data, "CVE");
     }

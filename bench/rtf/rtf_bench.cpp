@@ -1,0 +1,117 @@
+// RTF reading speed: to plain text (the corpus's big picture file and a generated 10 MB Cyrillic document) and
+// to a QTextDocument, compared with QTextDocument::setHtml of the same content.
+//
+//   rtf_bench [--write-cyrillic=FILE] [benchmark flags]
+// --write-cyrillic writes the generated 10 MB document to FILE (for timing other readers on it) and exits.
+
+#include "rtf/document_builder.h"
+#include "rtf/plain_text.h"
+#include "sample_documents.h"
+
+#include <QGuiApplication>
+#include <QTextDocument>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using phonarix::rtf::bench::makeCyrillicDocument;
+using phonarix::rtf::bench::SampleDocument;
+
+constexpr std::size_t kBigDocument = 10 * 1024 * 1024;
+constexpr std::size_t kViewerDocument = 300 * 1024;
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::string data(static_cast<std::size_t>(std::max<std::streamoff>(0, in.tellg())), '\0');
+    in.seekg(0);
+    in.read(data.data(), static_cast<std::streamsize>(data.size()));
+    return data;
+}
+
+const std::string& pictureFile() {
+    static const std::string bytes = readFile(PHONARIX_CORPUS_DIR "/rtf/rtfpipe/PictureObjectEmbed.rtf");
+    return bytes;
+}
+
+const SampleDocument& bigDocument() {
+    static const SampleDocument doc = makeCyrillicDocument(kBigDocument);
+    return doc;
+}
+
+const SampleDocument& viewerDocument() {
+    static const SampleDocument doc = makeCyrillicDocument(kViewerDocument);
+    return doc;
+}
+
+void plainText(benchmark::State& state, const std::string& rtf) {
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(phonarix::rtf::rtfToPlainText(rtf));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * rtf.size()));
+}
+
+void BM_PlainText_PictureObjectEmbed(benchmark::State& state) {
+    plainText(state, pictureFile());
+}
+BENCHMARK(BM_PlainText_PictureObjectEmbed)->Unit(benchmark::kMillisecond);
+
+void BM_PlainText_Cyrillic10MB(benchmark::State& state) {
+    plainText(state, bigDocument().rtf);
+}
+BENCHMARK(BM_PlainText_Cyrillic10MB)->Unit(benchmark::kMillisecond);
+
+void BM_Document_FromRtf(benchmark::State& state) {
+    const std::string& rtf = viewerDocument().rtf;
+    QTextDocument doc;
+    for (auto _ : state) {
+        phonarix::rtf::buildDocument(doc, rtf);
+    }
+    state.counters["blocks"] = doc.blockCount();
+}
+BENCHMARK(BM_Document_FromRtf)->Unit(benchmark::kMillisecond);
+
+void BM_Document_FromHtml(benchmark::State& state) {
+    QString html = QString::fromStdString(viewerDocument().html);
+    QTextDocument doc;
+    for (auto _ : state) {
+        doc.setHtml(html);
+    }
+    state.counters["blocks"] = doc.blockCount();
+}
+BENCHMARK(BM_Document_FromHtml)->Unit(benchmark::kMillisecond);
+
+void BM_Document_PictureObjectEmbed(benchmark::State& state) {
+    QTextDocument doc;
+    for (auto _ : state) {
+        phonarix::rtf::buildDocument(doc, pictureFile());
+    }
+}
+BENCHMARK(BM_Document_PictureObjectEmbed)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    constexpr std::string_view kWriteFlag = "--write-cyrillic=";
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        if (arg.starts_with(kWriteFlag)) {
+            std::ofstream out(std::string(arg.substr(kWriteFlag.size())), std::ios::binary);
+            out << bigDocument().rtf;
+            return out ? 0 : 1;
+        }
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
