@@ -105,9 +105,10 @@ QTextBlockFormat toBlockFormat(const ParaFormat& p) {
     } else if (p.lineSpacing < 0) {
         q.setLineHeight(pixels(-p.lineSpacing), QTextBlockFormat::FixedHeight);
     }
-    if (p.firstLineIndent < 0 && p.leftIndent > 0) {
-        // A hanging indent: the tab after a list number lands where the item's text starts.
-        q.setTabPositions({QTextOption::Tab(pixels(p.leftIndent), QTextOption::LeftTab)});
+    if (p.firstLineIndent < 0) {
+        // A hanging indent: the tab after a list number lands where the wrapped lines start. Qt measures tab
+        // positions from the start of the first line, which already carries the (negative) first-line indent.
+        q.setTabPositions({QTextOption::Tab(pixels(-p.firstLineIndent), QTextOption::LeftTab)});
     }
     return q;
 }
@@ -301,7 +302,12 @@ void DocumentSink::picture(const Picture& picture) {
 }
 
 void DocumentSink::tableBegin() {
-    prepare();
+    if (m_blockPending && (m_tables.empty() || !m_tables.back().cellPending)) {
+        // The table goes right after the paragraph that just ended; Qt opens the block after it by itself.
+        m_blockPending = false;
+    } else {
+        prepare();
+    }
     QTextTableFormat format;
     format.setCellPadding(2);
     format.setCellSpacing(0);

@@ -3,6 +3,7 @@
 #include "corpus.h"
 #include "rtf/document_builder.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QImage>
 #include <QTextBlock>
@@ -10,6 +11,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextImageFormat>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QUrl>
 
@@ -103,14 +105,24 @@ TEST(Document, ParagraphFormatsAndBreaks) {
     EXPECT_EQ(doc.lastBlock().text(), QString("a\tb") + QChar::LineSeparator + "c");
 }
 
-TEST(Document, ListsShowTheirVisibleText) {
+TEST(Document, ListsShowTheirVisibleTextWithAHangingIndent) {
     QTextDocument doc;
-    buildDocument(doc, R"({\rtf1{\fonttbl{\f2\fcharset2 Symbol;}})"
-                       R"(\pard\fi-360\li720{\listtext\f2 \'b7\tab}First\par)"
-                       R"({\listtext 2.\tab}Second\par})");
+    buildDocument(doc,
+                  R"({\rtf1{\fonttbl{\f2\fcharset2 Symbol;}})"
+                  R"(\pard\fi-360\li720{\listtext\f2 \'b7\tab}First item with words enough to wrap to a second line)"
+                  R"( of text in a narrow page\par{\listtext 2.\tab}Second\par})");
     ASSERT_EQ(doc.blockCount(), 2);
-    EXPECT_EQ(doc.firstBlock().text(), "\u2022\tFirst");
+    EXPECT_TRUE(doc.firstBlock().text().startsWith("\u2022\tFirst"));
     EXPECT_EQ(doc.lastBlock().text(), "2.\tSecond");
+
+    // The item's text starts where its wrapped lines start: the tab stops at the left indent.
+    doc.setTextWidth(200);
+    doc.documentLayout()->documentSize();
+    QTextLayout* layout = doc.firstBlock().layout();
+    ASSERT_GE(layout->lineCount(), 2);
+    qreal textStart = layout->lineAt(0).cursorToX(2);
+    EXPECT_NEAR(textStart, layout->lineAt(1).x(), 1.0);
+    EXPECT_NEAR(layout->lineAt(1).x(), 48.0, 1.0);
 }
 
 TEST(Document, TablesAreRealTables) {
@@ -141,6 +153,7 @@ TEST(Document, TablesAreRealTables) {
     EXPECT_DOUBLE_EQ(format.columnWidthConstraints()[1].rawValue(), 200.0);
     EXPECT_GT(format.border(), 0.0);
     EXPECT_EQ(doc.firstBlock().text(), "before");
+    EXPECT_EQ(doc.firstBlock().next().text(), "a") << "no empty paragraph between text and table";
     EXPECT_EQ(doc.lastBlock().text(), "after");
 }
 
