@@ -3,6 +3,7 @@
 #include <lzma.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <stdexcept>
 
@@ -154,15 +155,17 @@ std::vector<std::uint8_t> encodeLzmaAlone(std::span<const std::uint8_t> payload,
         throw std::runtime_error("LZMA encoder could not start");
     }
 
-    std::vector<std::uint8_t> out(kLzmaHeaderSize + payload.size() + payload.size() / 2 + 1024);
-    out[0] = static_cast<std::uint8_t>((options.pb * 5 + options.lp) * 9 + options.lc);
+    std::array<std::uint8_t, kLzmaHeaderSize> header{};
+    header[0] = static_cast<std::uint8_t>((options.pb * 5 + options.lp) * 9 + options.lc);
     for (std::size_t i = 0; i < 4; ++i) {
-        out[1 + i] = static_cast<std::uint8_t>(options.dict_size >> (8 * i));
+        header[1 + i] = static_cast<std::uint8_t>(options.dict_size >> (8 * i));
     }
     const std::uint64_t size = payload.size();
     for (std::size_t i = 0; i < 8; ++i) {
-        out[5 + i] = static_cast<std::uint8_t>(size >> (8 * i));
+        header[5 + i] = static_cast<std::uint8_t>(size >> (8 * i));
     }
+    std::vector<std::uint8_t> out(header.begin(), header.end());
+    out.resize(kLzmaHeaderSize + payload.size() + payload.size() / 2 + 1024);
 
     strm->next_in = payload.data();
     strm->avail_in = payload.size();

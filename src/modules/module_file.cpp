@@ -1,8 +1,13 @@
 #include "modules/module_file.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace phonarix::modules {
+
+namespace {
+constexpr std::size_t kMaxFileSize = std::size_t{1} << 40;
+}
 
 SignatureCheck checkSignature(std::span<const std::uint8_t> file) {
     std::array<std::uint8_t, kHeaderSize> header{};
@@ -48,6 +53,18 @@ std::array<std::uint8_t, kHeaderSize> makeHeader(std::uint8_t kind, const std::a
     header[16] = kind;
     std::copy(version.begin(), version.end(), header.begin() + 17);
     return header;
+}
+
+std::vector<std::uint8_t> makeModuleFile(std::uint8_t kind, const std::array<std::uint8_t, 3>& version,
+                                         std::span<const std::uint8_t> stream) {
+    const auto header = makeHeader(kind, version);
+    if (stream.size() > kMaxFileSize) {
+        throw std::length_error("module file too large");
+    }
+    std::vector<std::uint8_t> file(stream.size() + kHeaderSize);
+    std::copy(header.begin(), header.end(), file.data());
+    std::copy(stream.begin(), stream.end(), file.data() + kHeaderSize);
+    return file;
 }
 
 } // namespace phonarix::modules

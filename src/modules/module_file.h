@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace phonarix::modules {
 
@@ -48,5 +49,9 @@ std::string versionText(const std::array<std::uint8_t, 3>& version);
 
 // Builds the 20-byte header for a module of the given kind and version.
 std::array<std::uint8_t, kHeaderSize> makeHeader(std::uint8_t kind, const std::array<std::uint8_t, 3>& version);
+
+// A whole module file: the header followed by `stream` (an LZMA alone stream, see lzma_decoder.h).
+std::vector<std::uint8_t> makeModuleFile(std::uint8_t kind, const std::array<std::uint8_t, 3>& version,
+                                         std::span<const std::uint8_t> stream);
 
 } // namespace phonarix::modules

@@ -77,8 +77,10 @@ Bytes readInput(std::string_view path) {
 void writeFileAtomically(std::string_view path, std::span<const std::uint8_t> bytes) {
     const fs::path target = pathFromUtf8(path);
     std::random_device random;
-    const fs::path temporary =
-        target.parent_path() / ("." + target.filename().string() + ".tmp" + std::to_string(random()));
+    std::string temporaryName = target.filename().string();
+    temporaryName.insert(0, 1, '.');
+    temporaryName.append(".tmp").append(std::to_string(random()));
+    const fs::path temporary = target.parent_path() / temporaryName;
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

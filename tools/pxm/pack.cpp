@@ -99,11 +99,7 @@ int pack(Args args) {
     if (payload.size() > modules::kMaxPayload) {
         throw InputError(input, modules::decodeErrorText(modules::DecodeError::TooLarge));
     }
-    const auto header = modules::makeHeader(kind, version);
-    Bytes file(header.begin(), header.end());
-    const Bytes stream = modules::encodeLzmaAlone(payload);
-    file.insert(file.end(), stream.begin(), stream.end());
-    writeFileAtomically(output, file);
+    writeFileAtomically(output, modules::makeModuleFile(kind, version, modules::encodeLzmaAlone(payload)));
     return 0;
 }
 

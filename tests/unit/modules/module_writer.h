@@ -29,10 +29,7 @@ inline std::string textOf(std::span<const std::uint8_t> bytes) {
 // A module file: header + `stream` (an LZMA alone stream, or any bytes).
 inline Bytes moduleWithStream(std::span<const std::uint8_t> stream, std::uint8_t kind = 0,
                               std::array<std::uint8_t, 3> version = {1, 0, 0}) {
-    const auto header = makeHeader(kind, version);
-    Bytes file(header.begin(), header.end());
-    file.insert(file.end(), stream.begin(), stream.end());
-    return file;
+    return makeModuleFile(kind, version, stream);
 }
 
 inline Bytes moduleWithPayload(std::string_view payload, std::uint8_t kind = 0,

@@ -1,0 +1,44 @@
+// Table text, column specifications and the Windows-1251 conversions on arbitrary bytes.
+
+#include "modules/cp1251.h"
+#include "modules/table_text.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace phonarix::modules;
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+
+    TableText table;
+    table.load(text);
+    const std::vector<std::string_view> lines = splitLines(text);
+    if (table.rowCount() != lines.size()) {
+        std::abort();
+    }
+    for (std::size_t row = 0; row < table.rowCount(); ++row) {
+        // The cells joined by "#" give the line back.
+        std::string joined;
+        for (std::size_t column = 0; column < table.cellCount(row); ++column) {
+            joined += (column > 0 ? "#" : "");
+            joined += *table.cell(column, row);
+        }
+        if (joined != lines[row] || table.cell(table.cellCount(row), row).has_value()) {
+            std::abort();
+        }
+    }
+    table.addRow(text);
+
+    for (const ColumnSpec& column : parseColumnSpec(text)) {
+        if (column.width < kMinColumnWidth) {
+            std::abort();
+        }
+    }
+
+    const std::string utf8 = cp1251ToUtf8(text);
+    const EncodeResult back = utf8ToCp1251(utf8);
+    if (text.find('\x98') == std::string_view::npos && (back.failure || back.bytes != text)) {
+        std::abort();
+    }
+    utf8ToCp1251(text); // arbitrary bytes as UTF-8
+    return 0;
+}
