@@ -1,0 +1,122 @@
+#include "app/main_window.h"
+
+#include "app/main_window_layout.h"
+#include "app/window_commands.h"
+#include "app/window_menu.h"
+#include "app/window_shape.h"
+#include "resource_paths.h"
+#include "ui/builtin_texts.h"
+#include "ui/fonts.h"
+#include "ui/gradient_button.h"
+#include "ui/title_strip.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QWindowStateChangeEvent>
+
+namespace phonarix::app {
+
+namespace {
+enum MenuItem { HideToTray = 0, Minimise = 1 };
+} // namespace
+
+MainWindow::MainWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_skin(resources::skinPath()),
+      m_joint(QColor(layout::kJointActive)) {
+    setWindowTitle(QStringLiteral("Universal Phonarix"));
+    setWindowIcon(QIcon(resources::iconPath()));
+    setFixedSize(layout::kWindowSize);
+    setFont(ui::uiFont(QStringLiteral("MS Sans Serif"), 8));
+    setAutoFillBackground(false);
+    setMask(shapeFromSkin(m_skin));
+
+    m_commands = new WindowCommands(this, windowIcon());
+    m_menu = new WindowMenu(ui::builtinLines(QStringLiteral("str2_window_menu.txt")), this);
+    connect(m_menu, &WindowMenu::chosen, this, [this](int index) {
+        if (index == HideToTray)
+            m_commands->hideToTray();
+        else if (index == Minimise)
+            m_commands->minimise();
+        else
+            m_commands->close();
+    });
+
+    buildStrips();
+    buildCaptionButtons();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::buildStrips() {
+    m_upperStrip = new ui::TitleStrip(this, layout::kUpperStrip, QColor(layout::kStripTop), m_joint);
+    m_lowerStrip = new ui::TitleStrip(this, layout::kLowerStrip, m_joint, QColor(layout::kStripBottom));
+    for (ui::TitleStrip* strip : {m_upperStrip, m_lowerStrip}) {
+        connect(strip, &ui::TitleStrip::rightReleased, this, &MainWindow::showWindowMenu);
+        connect(strip, &ui::TitleStrip::doubleClicked, m_commands, &WindowCommands::minimise);
+    }
+}
+
+void MainWindow::buildCaptionButtons() {
+    const QString comic = QStringLiteral("Comic Sans MS");
+    m_trayButton =
+        new ui::GradientButton(this, layout::kTrayButton, QStringLiteral("tray"), ui::uiFont(comic, 11, true, true),
+                               QStringLiteral("Свернуть в трей"), {}, ui::GradientButton::minimiseLook());
+    m_minimiseButton = new ui::GradientButton(this, layout::kMinimiseButton, QStringLiteral("_"),
+                                              ui::uiFont(QStringLiteral("Arial"), 14, true), QStringLiteral("Свернуть"),
+                                              {}, ui::GradientButton::minimiseLook());
+    m_closeButton =
+        new ui::GradientButton(this, layout::kCloseButton, QStringLiteral("X"), ui::uiFont(comic, 14, true, true),
+                               QStringLiteral("Закрыть"), {}, ui::GradientButton::closeLook());
+    connect(m_trayButton, &ui::GradientButton::clicked, m_commands, &WindowCommands::hideToTray);
+    connect(m_minimiseButton, &ui::GradientButton::clicked, m_commands, &WindowCommands::minimise);
+    connect(m_closeButton, &ui::GradientButton::clicked, m_commands, &WindowCommands::close);
+}
+
+void MainWindow::centreOnScreen() {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect full = screen->geometry();
+    move(full.x() + full.width() / 2 - layout::kWindowSize.width() / 2,
+         full.y() + full.height() / 2 - layout::kWindowSize.height() / 2);
+}
+
+void MainWindow::showWindowMenu(const QPoint& globalPos) {
+    raise();
+    activateWindow();
+    m_menu->popup(globalPos);
+}
+
+void MainWindow::setJointColour(const QColor& joint) {
+    if (joint == m_joint)
+        return;
+    m_joint = joint;
+    m_upperStrip->setColours(QColor(layout::kStripTop), joint);
+    m_lowerStrip->setColours(joint, QColor(layout::kStripBottom));
+}
+
+void MainWindow::paintEvent(QPaintEvent* /*event*/) {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::Button));
+    painter.drawImage(0, 0, m_skin);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ActivationChange:
+        setJointColour(QColor(isActiveWindow() ? layout::kJointActive : layout::kJointInactive));
+        break;
+    case QEvent::WindowStateChange: {
+        const auto* change = static_cast<QWindowStateChangeEvent*>(event);
+        const bool minimised = windowState() & Qt::WindowMinimized;
+        if (minimised != bool(change->oldState() & Qt::WindowMinimized))
+            m_commands->windowMinimisedChanged(minimised);
+        break;
+    }
+    default:
+        break;
+    }
+    QWidget::changeEvent(event);
+}
+
+} // namespace phonarix::app

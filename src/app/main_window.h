@@ -1,0 +1,64 @@
+#pragma once
+
+#include "app/secondary_windows.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace phonarix::ui {
+class GradientButton;
+class TitleStrip;
+} // namespace phonarix::ui
+
+namespace phonarix::app {
+
+class WindowCommands;
+class WindowMenu;
+
+// The skinned, borderless main window: skin, outline, title strips and caption buttons. The views of
+// the content area are built on top of it by the views class.
+class MainWindow : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MainWindow)
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Centres the window on the full screen (negative coordinates allowed on a small screen).
+    void centreOnScreen();
+
+    WindowCommands& commands() { return *m_commands; }
+    SecondaryWindows& secondaryWindows() { return m_secondary; }
+    WindowMenu& windowMenu() { return *m_menu; }
+    ui::TitleStrip& upperStrip() { return *m_upperStrip; }
+    ui::TitleStrip& lowerStrip() { return *m_lowerStrip; }
+    ui::GradientButton& trayButton() { return *m_trayButton; }
+    ui::GradientButton& minimiseButton() { return *m_minimiseButton; }
+    ui::GradientButton& closeButton() { return *m_closeButton; }
+    QColor jointColour() const { return m_joint; }
+
+    // Opens the window menu at a global position (a right release on a title strip does this).
+    void showWindowMenu(const QPoint& globalPos);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildStrips();
+    void buildCaptionButtons();
+    void setJointColour(const QColor& joint);
+
+    QImage m_skin;
+    QColor m_joint;
+    SecondaryWindows m_secondary;
+    ui::TitleStrip* m_upperStrip = nullptr;
+    ui::TitleStrip* m_lowerStrip = nullptr;
+    ui::GradientButton* m_trayButton = nullptr;
+    ui::GradientButton* m_minimiseButton = nullptr;
+    ui::GradientButton* m_closeButton = nullptr;
+    WindowCommands* m_commands = nullptr;
+    WindowMenu* m_menu = nullptr;
+};
+
+} // namespace phonarix::app

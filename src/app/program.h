@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QPrinterInfo>
+#include <QStringList>
+
+#include <memory>
+
+namespace phonarix::ui {
+class AnimatedCursor;
+}
+
+namespace phonarix::app {
+
+class MainWindow;
+class SingleInstance;
+class Views;
+
+// The program from start-up to its end: the steps run in a fixed order, so that the printer is known
+// before any window exists and the cursor file lives only while the windows load it.
+class Program {
+public:
+    static constexpr const char* kCreditsWord = "tmd";
+    static constexpr const char* kCursorFile = "files/mcr.dat";
+
+    explicit Program(QStringList arguments);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Runs start-up up to the shown main window. Returns false when the credits box was shown
+    // instead: then no window exists and the program ends with exit code 0.
+    bool start();
+
+    static bool isCreditsRequest(const QStringList& arguments);
+
+    MainWindow* mainWindow() const { return m_window.get(); }
+    Views* views() const { return m_views; }
+    const QPrinterInfo& printer() const { return m_printer; }
+
+private:
+    void installCursor();
+
+    QStringList m_arguments;
+    QPrinterInfo m_printer;
+    std::unique_ptr<SingleInstance> m_instance;
+    std::unique_ptr<MainWindow> m_window;
+    Views* m_views = nullptr; // owned by the main window
+    std::unique_ptr<ui::AnimatedCursor> m_cursor;
+};
+
+// The whole program: start-up, the event loop, shutdown. Returns the exit code.
+int runProgram(int argc, char** argv);
+
+} // namespace phonarix::app

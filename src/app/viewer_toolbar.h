@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QWidget>
+
+namespace phonarix::ui {
+class GradientButton;
+}
+
+namespace phonarix::app {
+
+// The panel under a shown document, the FAQ or the CDA list: Назад, Печать and Выход on a grey face
+// with a one-pixel sunken bevel just inside its edge.
+class ViewerToolbar : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ViewerToolbar)
+public:
+    explicit ViewerToolbar(QWidget* parent);
+
+    ui::GradientButton& backButton() { return *m_back; }
+    ui::GradientButton& printButton() { return *m_print; }
+    ui::GradientButton& exitButton() { return *m_exit; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    ui::GradientButton* m_back;
+    ui::GradientButton* m_print;
+    ui::GradientButton* m_exit;
+};
+
+} // namespace phonarix::app

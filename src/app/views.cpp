@@ -1,0 +1,160 @@
+#include "app/views.h"
+
+#include "app/document_viewer.h"
+#include "app/main_window.h"
+#include "app/viewer_toolbar.h"
+#include "app/views_layout.h"
+#include "app/window_commands.h"
+#include "modules/module_loader.h"
+#include "modules/table_text.h"
+#include "ui/builtin_texts.h"
+#include "ui/fonts.h"
+#include "ui/gradient_button.h"
+#include "ui/qt_module_loader.h"
+#include "ui/text_codec.h"
+
+#include <QPlainTextEdit>
+
+namespace phonarix::app {
+
+Views::Views(MainWindow& window, DocumentPrinter printer)
+    : QObject(&window), m_window(window), m_printer(std::move(printer)), m_viewer(new DocumentViewer(&window)),
+      m_faq(new QPlainTextEdit(&window)), m_toolbar(new ViewerToolbar(&window)),
+      m_namedLoader(new ui::QtModuleLoader(std::string(modules::kNamedPattern), this)),
+      m_faqLoader(new ui::QtModuleLoader(std::string(modules::kFaqPath), this)) {
+    buildTopicButtons();
+
+    m_faq->setGeometry(views::kViewerArea);
+    m_faq->setReadOnly(true);
+    m_faq->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_faq->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_faq->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_faq->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    QPalette colours = m_faq->palette();
+    colours.setColor(QPalette::Base, QColor(views::kGrey));
+    colours.setColor(QPalette::Text, Qt::black);
+    m_faq->setPalette(colours);
+    m_faq->setFont(ui::uiFont(QStringLiteral("MS Sans Serif"), 10));
+    m_faq->setPlainText(ui::builtinText(QStringLiteral("str6_faq.txt")));
+    m_faq->hide();
+
+    connect(m_namedLoader, &ui::QtModuleLoader::result, this, [this](const QByteArray& payload) {
+        m_viewer->showPayload(payload);
+        showDocumentView();
+    });
+    connect(m_namedLoader, &ui::QtModuleLoader::failure, this, [this](const QString& text) {
+        m_viewer->showFailure(text);
+        showDocumentView();
+    });
+    connect(m_faqLoader, &ui::QtModuleLoader::result, this, &Views::showFaqPayload);
+    connect(m_faqLoader, &ui::QtModuleLoader::failure, this, &Views::showFaqFailure);
+
+    connect(&m_toolbar->backButton(), &ui::GradientButton::clicked, this, &Views::back);
+    connect(&m_toolbar->printButton(), &ui::GradientButton::clicked, this, &Views::print);
+    connect(&m_toolbar->exitButton(), &ui::GradientButton::clicked, &m_window.commands(), &WindowCommands::close);
+}
+
+Views::~Views() = default;
+
+void Views::buildTopicButtons() {
+    const QFont font = ui::uiFont(QStringLiteral("MS Sans Serif"), 8);
+    for (const views::Topic& topic : views::kTopics) {
+        QVariant value;
+        if (topic.command == views::TopicCommand::Document)
+            value = QString::fromLatin1(topic.module);
+        else if (topic.command == views::TopicCommand::More || topic.command == views::TopicCommand::Faq)
+            value = 1;
+        auto* button =
+            new ui::GradientButton(&m_window, QRect(topic.position, views::kButtonSize),
+                                   QString::fromUtf8(topic.caption), font, QString::fromUtf8(topic.toolTip), value);
+        m_topics.append(button);
+        connect(button, &ui::GradientButton::clicked, this, [this, command = topic.command](const QVariant& v) {
+            switch (command) {
+            case views::TopicCommand::Document:
+                topicRequest(v.toString());
+                break;
+            case views::TopicCommand::More:
+                more();
+                break;
+            case views::TopicCommand::Faq:
+                faq();
+                break;
+            case views::TopicCommand::Cables:
+                m_window.secondaryWindows().open(SecondaryWindow::Cables);
+                break;
+            case views::TopicCommand::Links:
+                m_window.secondaryWindows().open(SecondaryWindow::Links);
+                break;
+            case views::TopicCommand::Update:
+                m_window.secondaryWindows().open(SecondaryWindow::Updater);
+                break;
+            case views::TopicCommand::About:
+                m_window.secondaryWindows().open(SecondaryWindow::About);
+                break;
+            case views::TopicCommand::Exit:
+                m_window.commands().close();
+                break;
+            }
+        });
+    }
+}
+
+void Views::setTopicsVisible(bool visible) {
+    for (ui::GradientButton* button : m_topics)
+        button->setVisible(visible);
+}
+
+void Views::topicRequest(const QString& moduleName) {
+    m_namedLoader->load(moduleName);
+}
+
+void Views::showDocumentView() {
+    setTopicsVisible(false);
+    m_viewer->show();
+    m_toolbar->show();
+    m_toolbar->printButton().show();
+}
+
+void Views::faq() {
+    setTopicsVisible(false);
+    m_toolbar->show();
+    m_faqLoader->load();
+    m_faq->show();
+}
+
+void Views::showFaqFailure(const QString& text) {
+    m_faq->setPlainText(text + QLatin1Char('\n'));
+}
+
+void Views::showFaqPayload(const QByteArray& payload) {
+    // The text ends at its first NUL; lines end at CR or CR LF.
+    const QByteArray text = payload.left(payload.indexOf('\0') < 0 ? payload.size() : payload.indexOf('\0'));
+    QString joined;
+    for (const std::string_view line : modules::splitLines(std::string_view(text.constData(), text.size())))
+        joined +=
+            ui::fromWindows1251(QByteArrayView(line.data(), static_cast<qsizetype>(line.size()))) + QLatin1Char('\n');
+    m_faq->setPlainText(joined);
+}
+
+void Views::more() {
+    setTopicsVisible(false);
+    m_toolbar->show();
+    if (m_cdaShow)
+        m_cdaShow(1);
+}
+
+void Views::back() {
+    m_toolbar->hide();
+    m_toolbar->printButton().hide();
+    m_viewer->hide();
+    m_faq->hide();
+    if (m_cdaShow)
+        m_cdaShow(0);
+    setTopicsVisible(true);
+}
+
+void Views::print() {
+    m_printer.print(*m_viewer->document());
+}
+
+} // namespace phonarix::app

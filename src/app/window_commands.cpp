@@ -1,0 +1,70 @@
+#include "app/window_commands.h"
+
+#include <QTimer>
+#include <QWidget>
+
+namespace phonarix::app {
+
+WindowCommands::WindowCommands(QWidget* window, const QIcon& icon)
+    : QObject(window), m_window(window), m_fade(window), m_tray(icon, this) {
+    m_tray.setToolTip(trayToolTip());
+    connect(&m_fade, &CloseFade::finished, this, &WindowCommands::closed);
+    connect(&m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        // A left or right click on the icon brings the program back; no menu opens there.
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
+            restore();
+    });
+}
+
+QString WindowCommands::trayToolTip() {
+    return QStringLiteral("   Phonarix\n-=by Tarmond=-").left(kTrayTipLimit);
+}
+
+void WindowCommands::close() {
+    m_fade.start();
+}
+
+void WindowCommands::minimise() {
+    m_ownMinimise = true;
+    m_window->showMinimized();
+}
+
+bool WindowCommands::trayAvailable() const {
+    return m_trayOverride.value_or(QSystemTrayIcon::isSystemTrayAvailable());
+}
+
+void WindowCommands::hideToTray() {
+    if (!trayAvailable()) {
+        minimise();
+        return;
+    }
+    m_window->hide();
+    m_tray.show();
+    m_inTray = true;
+}
+
+void WindowCommands::restore() {
+    if (!m_inTray)
+        return;
+    m_tray.hide();
+    m_window->showNormal();
+    m_window->raise();
+    m_window->activateWindow();
+    m_inTray = false;
+}
+
+void WindowCommands::windowMinimisedChanged(bool minimised) {
+    if (!minimised) {
+        m_ownMinimise = false;
+        return;
+    }
+    if (m_ownMinimise || m_inTray || !trayAvailable())
+        return;
+    // Not inside the state change itself: leave the minimised state, then go to the tray.
+    QTimer::singleShot(0, this, [this] {
+        m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
+        hideToTray();
+    });
+}
+
+} // namespace phonarix::app

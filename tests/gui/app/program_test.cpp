@@ -1,0 +1,139 @@
+#include "app/main_window.h"
+#include "app/program.h"
+#include "app/single_instance.h"
+#include "ui/message_box.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using phonarix::app::Program;
+using phonarix::app::SingleInstance;
+
+namespace {
+
+// Runs each test in a fresh working folder, as the program resolves files/ against it.
+class InWorkFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_previous = QDir::currentPath();
+        QDir::setCurrent(m_dir.path());
+    }
+    void TearDown() override {
+        QDir::setCurrent(m_previous);
+        phonarix::ui::setMessageHandlerForTests(nullptr);
+    }
+    QTemporaryDir m_dir;
+    QString m_previous;
+};
+
+QStringList args(std::initializer_list<const char*> rest) {
+    QStringList list{QStringLiteral("phonarix")};
+    for (const char* a : rest)
+        list << QString::fromUtf8(a);
+    return list;
+}
+
+} // namespace
+
+TEST(ProgramCredits, OnlyTheExactFirstArgumentCounts) {
+    struct Case {
+        QStringList arguments;
+        bool credits;
+    };
+    const Case cases[] = {
+        {args({"tmd"}), true},       {args({"\"tmd\""}), true}, {args({"TMD"}), false},
+        {args({"x", "tmd"}), false}, {args({}), false},         {args({"tmd2"}), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Program::isCreditsRequest(c.arguments), c.credits)
+            << c.arguments.join(QLatin1Char(' ')).toStdString();
+}
+
+using ProgramStart = InWorkFolder;
+
+TEST_F(ProgramStart, CreditsShowTheBoxAndCreateNoWindowNorCursorFile) {
+    QDir().mkdir(QStringLiteral("files"));
+    QStringList shown;
+    phonarix::ui::setMessageHandlerForTests([&](const QString& title, const QString& text) { shown << title << text; });
+    Program program(args({"tmd"}));
+    EXPECT_FALSE(program.start());
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Debug Info"), QStringLiteral("Maked by Tarmond.")}));
+    EXPECT_EQ(program.mainWindow(), nullptr);
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty());
+    EXPECT_TRUE(QDir(QStringLiteral("files")).isEmpty());
+}
+
+TEST_F(ProgramStart, ShowsTheWindowAndRemovesTheCursorFile) {
+    QDir().mkdir(QStringLiteral("files"));
+    Program program(args({}));
+    ASSERT_TRUE(program.start());
+    ASSERT_NE(program.mainWindow(), nullptr);
+    EXPECT_TRUE(program.mainWindow()->isVisible());
+    EXPECT_FALSE(QFile::exists(QString::fromLatin1(Program::kCursorFile)));
+    EXPECT_NE(program.mainWindow()->cursor().shape(), Qt::ArrowCursor); // our animated cursor is a bitmap
+}
+
+TEST_F(ProgramStart, StartsWithoutFilesFolderWithTheArrow) {
+    Program program(args({}));
+    ASSERT_TRUE(program.start());
+    EXPECT_TRUE(program.mainWindow()->isVisible());
+    EXPECT_EQ(program.mainWindow()->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_FALSE(QDir(QStringLiteral("files")).exists());
+}
+
+TEST(SingleInstanceTest, LaterCopyTellsTheOwnerItsCommandLine) {
+    const QString id = QStringLiteral("PHONARIX.TEST_%1").arg(QCoreApplication::applicationPid());
+    SingleInstance owner(id);
+    ASSERT_TRUE(owner.registerInstance(QStringLiteral("first")));
+    QSignalSpy received(&owner, &SingleInstance::received);
+
+    SingleInstance later(id);
+    const QString longLine = QStringLiteral("phonarix ") + QString(600, QLatin1Char('x'));
+    EXPECT_FALSE(later.registerInstance(longLine));
+    ASSERT_TRUE(received.wait(2000));
+    EXPECT_EQ(received.at(0).at(0).toString(), longLine.left(SingleInstance::kMaxMessage));
+    EXPECT_TRUE(owner.isOwner());
+}
+
+TEST(SingleInstanceTest, StaleSocketIsTakenOver) {
+    const QString id = QStringLiteral("PHONARIX.STALE_%1").arg(QCoreApplication::applicationPid());
+    QFile stale(SingleInstance::socketPath(id));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly)); // a leftover path that nobody listens on
+    stale.close();
+    SingleInstance instance(id);
+    EXPECT_TRUE(instance.registerInstance(QStringLiteral("x")));
+    EXPECT_TRUE(QFile::permissions(SingleInstance::socketPath(id)) & QFileDevice::WriteOwner);
+}
+
+#ifdef PHONARIX_BINARY
+// Two real copies of the program: the second tells the first and both keep running.
+TEST(ProgramProcesses, SecondCopyRunsBesideTheFirst) {
+    QTemporaryDir dir;
+    QProcess first, second;
+    for (QProcess* p : {&first, &second}) {
+        p->setWorkingDirectory(dir.path());
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+    }
+    first.start(QStringLiteral(PHONARIX_BINARY), {});
+    ASSERT_TRUE(first.waitForStarted());
+    QTest::qWait(800);
+    second.start(QStringLiteral(PHONARIX_BINARY), {QStringLiteral("--hello")});
+    ASSERT_TRUE(second.waitForStarted());
+    QTest::qWait(1200);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(second.state(), QProcess::Running);
+    for (QProcess* p : {&second, &first}) {
+        p->terminate();
+        if (!p->waitForFinished(3000))
+            p->kill();
+    }
+}
+#endif

@@ -1,0 +1,249 @@
+#include "app/document_printer.h"
+#include "app/document_viewer.h"
+#include "app/main_window.h"
+#include "app/viewer_toolbar.h"
+#include "app/views.h"
+#include "module_fixture.h"
+#include "ui/gradient_button.h"
+
+#include <QDesktopServices>
+#include <QPdfWriter>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <gtest/gtest.h>
+
+using namespace phonarix::app;
+using phonarix::ui::GradientButton;
+
+// Receives what the desktop would open, through Qt's own URL-handler mechanism.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+    Q_INVOKABLE void open(const QUrl& url) { opened << url; }
+};
+
+namespace {
+
+const QString kMissing = QStringLiteral("File doesn`t exists");
+const QString kNotOriginal = QStringLiteral("Not original file or corrupted :-(");
+
+class ViewsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_previous = QDir::currentPath();
+        QDir::setCurrent(m_dir.path());
+        m_window = std::make_unique<MainWindow>();
+        m_views = new Views(*m_window, DocumentPrinter(QPrinterInfo()));
+        m_views->setCdaPanel([this](const QVariant& flag) { m_cdaFlags << flag.toInt(); });
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    void TearDown() override {
+        m_window.reset();
+        QDir::setCurrent(m_previous);
+    }
+
+    GradientButton* topic(const QString& caption) const {
+        for (GradientButton* b : m_views->topicButtons())
+            if (b->caption() == caption)
+                return b;
+        return nullptr;
+    }
+    void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+    bool topicsVisible() const { return m_views->topicButtons().first()->isVisible(); }
+
+    enum class View { Home, Document, Faq, Cda };
+    void expectView(View view) {
+        EXPECT_EQ(topicsVisible(), view == View::Home);
+        EXPECT_EQ(m_views->viewer().isVisible(), view == View::Document);
+        EXPECT_EQ(m_views->faqBox().isVisible(), view == View::Faq);
+        EXPECT_EQ(m_views->toolbar().isVisible(), view != View::Home);
+        EXPECT_EQ(m_views->toolbar().printButton().isVisible(), view == View::Document);
+    }
+    QString viewerText() const { return m_views->viewer().document()->toPlainText(); }
+
+    QTemporaryDir m_dir;
+    QString m_previous;
+    std::unique_ptr<MainWindow> m_window;
+    Views* m_views = nullptr;
+    QList<int> m_cdaFlags;
+};
+
+} // namespace
+
+TEST_F(ViewsTest, TopicButtonsStandWhereTheyShould) {
+    ASSERT_EQ(m_views->topicButtons().size(), 17);
+    struct Case {
+        const char* caption;
+        QPoint pos;
+    };
+    for (const Case& c : {Case{"Setool2", {10, 55}}, Case{"Патчи", {10, 495}}, Case{"FAQ", {645, 335}},
+                          Case{"Выход", {645, 495}}, Case{"Cables", {10, 415}}}) {
+        GradientButton* b = topic(QString::fromUtf8(c.caption));
+        ASSERT_NE(b, nullptr) << c.caption;
+        EXPECT_EQ(b->geometry(), QRect(c.pos, QSize(70, 25))) << c.caption;
+    }
+    EXPECT_EQ(topic(QStringLiteral("Setool2"))->value().toString(), QStringLiteral("setool.pxm"));
+    EXPECT_EQ(topic(QStringLiteral("Hardware"))->toolTip(), QStringLiteral("Помощь в работе с \"железом\""));
+    expectView(View::Home);
+    EXPECT_EQ(m_views->toolbar().geometry(), QRect(0, 505, 750, 45));
+    EXPECT_EQ(m_views->viewer().geometry(), QRect(0, 30, 750, 475));
+}
+
+TEST_F(ViewsTest, EachDocumentTopicPresentMissingAndCorrupt) {
+    const char* topics[][2] = {{"Setool2", "setool.pxm"},   {"Semctool", "semctool.pxm"}, {"Sonics", "sonics.pxm"},
+                               {"DaVinci", "davinci.pxm"},  {"Оф. Сайт", "ofsite.pxm"},   {"FAR Plugin", "farplug.pxm"},
+                               {"Phone-XS", "phonexs.pxm"}, {"G-Flash", "gflash.pxm"},    {"Hardware", "hardware.pxm"},
+                               {"Патчи", "patches.pxm"}};
+    for (const auto& [caption, module] : topics) {
+        SCOPED_TRACE(caption);
+        const QString path = QStringLiteral("files/") + QString::fromLatin1(module);
+        GradientButton* button = topic(QString::fromUtf8(caption));
+        ASSERT_NE(button, nullptr);
+
+        QFile::remove(path);
+        click(button);
+        EXPECT_EQ(viewerText(), kMissing);
+        expectView(View::Document);
+        click(&m_views->toolbar().backButton());
+        expectView(View::Home);
+
+        writeRaw(path, QByteArray("Phonarix modulX\x01 and more bytes"));
+        click(button);
+        EXPECT_EQ(viewerText(), kNotOriginal);
+        click(&m_views->toolbar().backButton());
+
+        writeModule(path, QByteArray("{\\rtf1\\ansi\\ansicpg1251 ") + module + QByteArray("\\par}"));
+        click(button);
+        QTRY_COMPARE(viewerText().trimmed(), QString::fromLatin1(module));
+        expectView(View::Document);
+        click(&m_views->toolbar().backButton());
+    }
+}
+
+TEST_F(ViewsTest, CorruptPayloadChangesNothing) {
+    QByteArray bytes("Phonarix module\x01\x00\x01\x00\x00", 20);
+    bytes.append(QByteArray(40, '\x5D'));
+    writeRaw(QStringLiteral("files/setool.pxm"), bytes);
+    click(topic(QStringLiteral("Setool2")));
+    QTest::qWait(200);
+    expectView(View::Home);
+}
+
+TEST_F(ViewsTest, FailureTextIsBlackAndPlain) {
+    m_views->viewer().showPayload(QByteArray("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\cf1\\b\\i red\\par}"));
+    click(topic(QStringLiteral("Setool2")));
+    QTextCursor cursor(m_views->viewer().document());
+    cursor.movePosition(QTextCursor::NextCharacter);
+    const QTextCharFormat format = cursor.charFormat();
+    EXPECT_EQ(format.foreground().color(), QColor(Qt::black));
+    EXPECT_FALSE(format.font().bold());
+    EXPECT_FALSE(format.font().italic());
+    EXPECT_FALSE(format.font().underline());
+}
+
+TEST_F(ViewsTest, RequestWhileDocumentShownReplacesItInPlace) {
+    writeModule(QStringLiteral("files/cablusb.pxm"), QByteArray("{\\rtf1 USB\\par}"));
+    click(topic(QStringLiteral("Setool2")));
+    ASSERT_EQ(viewerText(), kMissing);
+    m_views->topicRequest(QStringLiteral("cablusb.pxm"));
+    QTRY_COMPARE(viewerText().trimmed(), QStringLiteral("USB"));
+    expectView(View::Document);
+}
+
+TEST_F(ViewsTest, NonRtfPayloadShowsAsWindows1251Text) {
+    writeModule(QStringLiteral("files/setool.pxm"), QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2")); // "Привет"
+    click(topic(QStringLiteral("Setool2")));
+    QTRY_COMPARE(viewerText().trimmed(), QStringLiteral("Привет"));
+}
+
+TEST_F(ViewsTest, FaqShowsBuiltInThenLoadedTextAndKeepsIt) {
+    writeModule(QStringLiteral("files/faq.pxm"), QByteArray("Q: \xe2\xee\xef\xf0\xee\x73\r\nA: answer\rlast"), 2);
+    const QString builtIn = m_views->faqBox().toPlainText();
+    EXPECT_TRUE(builtIn.startsWith(QStringLiteral("Q:")));
+    click(topic(QStringLiteral("FAQ")));
+    expectView(View::Faq);
+    QTRY_COMPARE(m_views->faqBox().toPlainText(), QStringLiteral("Q: вопрос\nA: answer\nlast\n"));
+    click(&m_views->toolbar().backButton());
+    expectView(View::Home);
+
+    QFile::remove(QStringLiteral("files/faq.pxm"));
+    writeModule(QStringLiteral("files/faq.pxm"), QByteArray("{corrupt"), 2);
+    QFile file(QStringLiteral("files/faq.pxm"));
+    file.open(QIODevice::ReadWrite);
+    file.seek(24);
+    file.write(QByteArray(20, '\xff')); // the decode fails: the old text stays
+    file.close();
+    click(topic(QStringLiteral("FAQ")));
+    EXPECT_EQ(m_views->faqBox().toPlainText(), QStringLiteral("Q: вопрос\nA: answer\nlast\n"));
+}
+
+TEST_F(ViewsTest, MissingFaqShowsOnlyTheFailureLine) {
+    click(topic(QStringLiteral("FAQ")));
+    EXPECT_EQ(m_views->faqBox().toPlainText(), kMissing + QLatin1Char('\n'));
+    expectView(View::Faq);
+}
+
+TEST_F(ViewsTest, StateTableAcrossViews) {
+    click(topic(QStringLiteral("More")));
+    expectView(View::Cda);
+    EXPECT_EQ(m_cdaFlags, QList<int>{1});
+    click(&m_views->toolbar().backButton());
+    expectView(View::Home);
+    EXPECT_EQ(m_cdaFlags, (QList<int>{1, 0}));
+
+    click(topic(QStringLiteral("Setool2")));
+    expectView(View::Document);
+    click(&m_views->toolbar().backButton());
+    click(topic(QStringLiteral("FAQ")));
+    expectView(View::Faq); // Печать stays hidden after a document
+}
+
+TEST_F(ViewsTest, LinksAreShownButClickingOpensNothing) {
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+    writeModule(QStringLiteral("files/setool.pxm"),
+                QByteArray("{\\rtf1 see http://www.example.org/page for more\\par}"));
+    click(topic(QStringLiteral("Setool2")));
+    QTRY_VERIFY(viewerText().contains(QStringLiteral("example.org")));
+    DocumentViewer& viewer = m_views->viewer();
+    QTextCursor cursor = viewer.document()->find(QStringLiteral("example"));
+    ASSERT_FALSE(cursor.isNull());
+    EXPECT_TRUE(cursor.charFormat().isAnchor());
+    const QRect at = viewer.cursorRect(cursor);
+    QTest::mouseClick(viewer.viewport(), Qt::LeftButton, {}, at.center());
+    QTest::qWait(50);
+    EXPECT_TRUE(catcher.opened.isEmpty());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+}
+
+TEST(DocumentPrinting, PagesFollowTheLength) {
+    QTemporaryDir dir;
+    for (const auto& [lines, minPages, maxPages] : {std::tuple{1, 1, 1}, std::tuple{400, 3, 40}}) {
+        QTextDocument doc;
+        QString text;
+        for (int i = 0; i < lines; ++i)
+            text += QStringLiteral("Строка номер %1 документа для печати\n").arg(i);
+        doc.setPlainText(text);
+        QPdfWriter pdf(dir.filePath(QStringLiteral("out.pdf")));
+        pdf.setResolution(300);
+        const int pages = DocumentPrinter::paint(doc, pdf);
+        EXPECT_GE(pages, minPages) << lines;
+        EXPECT_LE(pages, maxPages) << lines;
+    }
+}
+
+TEST(DocumentPrinting, NoPrinterPrintsNothing) {
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("x"));
+    EXPECT_FALSE(DocumentPrinter(QPrinterInfo()).print(doc));
+}
+
+#include "views_test.moc"

@@ -1,0 +1,53 @@
+#include "app/window_shape.h"
+#include "resource_paths.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using phonarix::app::isKeyPixel;
+using phonarix::app::shapeFromSkin;
+
+TEST(WindowShape, KeyPixelNeedsFullRedAndBlue) {
+    struct Case {
+        QRgb pixel;
+        bool cut;
+    };
+    for (const Case& c : {Case{0xFF00FF, true}, Case{0xFFF0FF, true}, Case{0xFFFFFF, true}, Case{0xFE00FF, false},
+                          Case{0xFF00FE, false}, Case{0x000000, false}}) {
+        EXPECT_EQ(isKeyPixel(qRgb(qRed(c.pixel), qGreen(c.pixel), qBlue(c.pixel))), c.cut) << std::hex << c.pixel;
+    }
+}
+
+TEST(WindowShape, RowRunsBecomeRectangles) {
+    QImage image(5, 2, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    image.setPixel(0, 0, 0xFFFF00FF);
+    image.setPixel(2, 0, 0xFFFFF0FF);
+    image.setPixel(4, 1, 0xFFFE00FF); // not quite the key colour: kept
+    const QRegion shape = shapeFromSkin(image);
+    EXPECT_FALSE(shape.contains(QPoint(0, 0)));
+    EXPECT_TRUE(shape.contains(QPoint(1, 0)));
+    EXPECT_FALSE(shape.contains(QPoint(2, 0)));
+    EXPECT_TRUE(shape.contains(QPoint(3, 0)));
+    EXPECT_TRUE(shape.contains(QPoint(4, 0)));
+    EXPECT_TRUE(shape.contains(QPoint(4, 1)));
+    EXPECT_EQ(shape.boundingRect(), QRect(0, 0, 5, 2));
+}
+
+// The program's own skin cuts the two top corners as a rounded outline and keeps the bottom square.
+TEST(WindowShape, SkinRoundsTopCornersOnly) {
+    const QImage skin(phonarix::resources::skinPath());
+    ASSERT_EQ(skin.size(), QSize(750, 550));
+    const QRegion shape = shapeFromSkin(skin);
+    const int cutPerRow[] = {6, 4, 3, 2, 1, 1, 0};
+    for (int y = 0; y < 7; ++y) {
+        const int cut = cutPerRow[y];
+        for (int x = 0; x < 8; ++x) {
+            EXPECT_EQ(shape.contains(QPoint(x, y)), x >= cut) << "left x=" << x << " y=" << y;
+            EXPECT_EQ(shape.contains(QPoint(749 - x, y)), x >= cut) << "right x=" << x << " y=" << y;
+        }
+    }
+    for (const QPoint corner : {QPoint(0, 549), QPoint(749, 549)})
+        EXPECT_TRUE(shape.contains(corner));
+}
