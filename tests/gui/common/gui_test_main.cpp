@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+// Leak checking (asan-ubsan preset): the system libraries a Qt GUI loads keep a few allocations until exit.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n"
+           "leak:libfontconfig.so\n";
+}
+
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     // Listing the tests (ctest's discovery at build time) needs no display.

@@ -114,7 +114,7 @@ TEST_F(AnimatedCursorWindows, UnreadableFileLeavesTheDefaultArrow) {
     const QString garbage = dir.filePath(QStringLiteral("mcr.dat"));
     QFile file(garbage);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("RIFF\x10\x00\x00\x00ACONjunk", 16);
+    file.write(QByteArray("RIFF") + QByteArray(4, 16) + QByteArray("ACONjunk")); // no anih, no frames
     file.close();
     for (const QString& path : {garbage, dir.filePath(QStringLiteral("missing.dat"))}) {
         EXPECT_FALSE(cursor.loadFile(path));

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <set>
+#include <variant>
 
 namespace {
 
@@ -100,8 +102,19 @@ TEST(AniReader, PickedIconIsAOneEntryFile) {
     EXPECT_EQ(large->width, 48);
 }
 
-std::vector<std::uint8_t> ascii(const std::string& s) {
-    return {s.begin(), s.end()};
+// Bytes from pieces: strings as they are, numbers as little-endian u32.
+std::vector<std::uint8_t> bytesOf(std::initializer_list<std::variant<const char*, std::uint32_t>> pieces) {
+    std::vector<std::uint8_t> out;
+    for (const auto& piece : pieces) {
+        if (const auto* text = std::get_if<const char*>(&piece)) {
+            out.insert(out.end(), *text, *text + std::strlen(*text));
+        } else {
+            for (int shift = 0; shift < 32; shift += 8) {
+                out.push_back(static_cast<std::uint8_t>(std::get<std::uint32_t>(piece) >> shift));
+            }
+        }
+    }
+    return out;
 }
 
 TEST(AniReader, RejectsWhatIsNotAnAnimatedCursor) {
@@ -115,12 +128,9 @@ TEST(AniReader, RejectsWhatIsNotAnAnimatedCursor) {
 
     const std::vector<std::pair<const char*, std::vector<std::uint8_t>>> cases{
         {"empty", {}},
-        {"RIFF header only", ascii("RIFF\x04\x00\x00\x00"
-                                   "ACON")},
+        {"RIFF header only", bytesOf({"RIFF", 4u, "ACON"})},
         {"not ACON", wrongForm},
-        {"no anih", ascii(std::string("RIFF\x10\x00\x00\x00ACONLIST\x04\x00\x00\x00"
-                                      "fram",
-                                      24))},
+        {"no anih", bytesOf({"RIFF", 16u, "ACON", "LIST", 4u, "fram"})},
         {"no frames", std::vector<std::uint8_t>(good.begin(), good.begin() + 0x58)},
         {"seq names a missing frame", badSequence},
     };
