@@ -94,6 +94,20 @@ void BM_Document_PictureObjectEmbed(benchmark::State& state) {
 }
 BENCHMARK(BM_Document_PictureObjectEmbed)->Unit(benchmark::kMillisecond);
 
+void BM_Document_LongTable(benchmark::State& state) {
+    std::string rtf = "{\\rtf1 ";
+    for (std::int64_t row = 0; row < state.range(0); ++row) {
+        rtf += "\\trowd\\cellx1000\\cellx2000\\cellx3000\\intbl a\\cell b\\cell c\\cell\\row\n";
+    }
+    rtf += "}";
+    QTextDocument doc;
+    for (auto _ : state) {
+        phonarix::rtf::buildDocument(doc, rtf);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_Document_LongTable)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {

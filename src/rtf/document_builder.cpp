@@ -26,6 +26,8 @@ namespace {
 constexpr double kTwipsPerPixel = 15.0; // 1440 twips per inch at 96 pixels per inch
 constexpr int kMaxImageSide = 4000;
 constexpr int kUnknownImageSide = 32;
+constexpr int kExactColumnGrowth = 32;
+constexpr std::size_t kMaxHintedColumns = 64;
 const QColor kLinkColor(0, 0, 255);
 const QColor kPlaceholderFill(0xD4, 0xD4, 0xD4);
 const QColor kPlaceholderEdge(0x80, 0x80, 0x80);
@@ -176,7 +178,7 @@ public:
     void linkBegin(std::string_view url) override { m_link = fromUtf8(url); }
     void linkEnd() override { m_link.clear(); }
     void tableBegin() override;
-    void rowBegin() override;
+    void rowBegin(const RowFormat& definition) override;
     void cellEnd(const ParaFormat& format) override;
     void rowEnd(const RowFormat& row) override;
     void tableEnd() override;
@@ -185,12 +187,16 @@ public:
     void plainText(std::string_view utf8);
 
 private:
+    // Rows and columns grow by doubling and the spare ones go at the end: Qt rebuilds a table's grid after
+    // every structural change, so growing one row at a time would cost time quadratic in the rows.
     struct Table {
         QTextTable* table = nullptr;
         int row = -1;
         int column = 0;
+        int usedColumns = 1;
         bool cellPending = true;
-        int widthsFor = 0; // column count the widths were last set for
+        RowFormat widest; // the row definition with the most cells: column widths and borders
+        bool borders = false;
     };
 
     static QString fromUtf8(std::string_view utf8) {
@@ -221,6 +227,7 @@ private:
     }
 
     void insertLinked(std::string_view utf8, const QTextCharFormat& format);
+    void growColumns(Table& t, int needed);
     void prepare();
 
     QTextDocument& m_doc;
@@ -236,15 +243,24 @@ private:
     QTextCharFormat m_lastCharFormat;
 };
 
+void DocumentSink::growColumns(Table& t, int needed) {
+    int columns = t.table->columns();
+    if (needed <= columns) {
+        return;
+    }
+    // Exact growth for ordinary tables (no spare columns to remove later); doubling for runaway ones.
+    int grown = needed <= kExactColumnGrowth ? needed : std::max(needed, 2 * columns);
+    t.table->appendColumns(grown - columns);
+}
+
 void DocumentSink::prepare() {
     if (!m_tables.empty() && m_tables.back().cellPending) {
         Table& t = m_tables.back();
         if (t.row < 0) {
             t.row = 0; // content before any row: the reader always opens one, but stay safe
         }
-        if (t.column >= t.table->columns()) {
-            t.table->appendColumns(t.column - t.table->columns() + 1);
-        }
+        growColumns(t, t.column + 1);
+        t.usedColumns = std::max(t.usedColumns, t.column + 1);
         m_cursor = t.table->cellAt(t.row, t.column).firstCursorPosition();
         t.cellPending = false;
         m_blockPending = false;
@@ -314,18 +330,21 @@ void DocumentSink::tableBegin() {
     format.setBorder(0);
     format.setBorderCollapse(true);
     QTextTable* table = m_cursor.insertTable(1, 1, format);
-    m_tables.push_back(Table{table, -1, 0, true, 0});
+    m_tables.push_back(Table{table, -1, 0, 1, true, {}, false});
 }
 
-void DocumentSink::rowBegin() {
+void DocumentSink::rowBegin(const RowFormat& definition) {
     if (m_tables.empty()) {
         return;
     }
     Table& t = m_tables.back();
-    if (t.row >= 0) {
-        t.table->appendRows(1);
+    if (t.row < 0) {
+        growColumns(t, static_cast<int>(std::min<std::size_t>(definition.cellRight.size(), kMaxHintedColumns)));
     }
     ++t.row;
+    if (t.row >= t.table->rows()) {
+        t.table->appendRows(t.table->rows());
+    }
     t.column = 0;
     t.cellPending = true;
 }
@@ -348,38 +367,49 @@ void DocumentSink::rowEnd(const RowFormat& row) {
     }
     Table& t = m_tables.back();
     t.cellPending = false;
-    int columns = t.table->columns();
-    if (row.cellRight.empty() || columns == t.widthsFor) {
-        return;
+    t.usedColumns = std::max(t.usedColumns, t.column);
+    t.borders = t.borders || row.borders;
+    if (row.cellRight.size() > t.widest.cellRight.size()) {
+        t.widest = row;
     }
-    QTextTableFormat format = t.table->format();
-    QList<QTextLength> widths;
-    std::int32_t left = row.left;
-    for (int i = 0; i < columns; ++i) {
-        if (static_cast<std::size_t>(i) < row.cellRight.size()) {
-            std::int32_t right = row.cellRight[static_cast<std::size_t>(i)];
-            widths.append(QTextLength(QTextLength::FixedLength, std::max(8.0, pixels(right - left))));
-            left = right;
-        } else {
-            widths.append(QTextLength());
-        }
-    }
-    format.setColumnWidthConstraints(widths);
-    if (row.borders) {
-        format.setBorder(1);
-        format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        format.setBorderBrush(QColor(Qt::black));
-    }
-    t.table->setFormat(format);
-    t.widthsFor = columns;
 }
 
 void DocumentSink::tableEnd() {
     if (m_tables.empty()) {
         return;
     }
-    QTextTable* table = m_tables.back().table;
+    Table t = std::move(m_tables.back());
     m_tables.pop_back();
+    QTextTable* table = t.table;
+    int rows = std::max(1, t.row + 1);
+    if (table->rows() > rows) {
+        table->removeRows(rows, table->rows() - rows);
+    }
+    if (table->columns() > t.usedColumns) {
+        table->removeColumns(t.usedColumns, table->columns() - t.usedColumns);
+    }
+    QTextTableFormat format = table->format();
+    if (!t.widest.cellRight.empty()) {
+        QList<QTextLength> widths;
+        std::int32_t left = t.widest.left;
+        for (int i = 0; i < table->columns(); ++i) {
+            if (static_cast<std::size_t>(i) < t.widest.cellRight.size()) {
+                std::int32_t right = t.widest.cellRight[static_cast<std::size_t>(i)];
+                widths.append(QTextLength(QTextLength::FixedLength, std::max(8.0, pixels(right - left))));
+                left = right;
+            } else {
+                widths.append(QTextLength());
+            }
+        }
+        format.setColumnWidthConstraints(widths);
+    }
+    if (t.borders) {
+        format.setBorder(1);
+        format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        format.setBorderBrush(QColor(Qt::black));
+    }
+    table->setFormat(format);
+
     m_cursor = table->lastCursorPosition();
     m_cursor.movePosition(QTextCursor::NextBlock);
     m_blockPending = false;

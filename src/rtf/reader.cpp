@@ -499,14 +499,14 @@ void Reader::syncTables(std::int32_t level) {
     }
     while (m_tables.size() < wanted) {
         if (!m_tables.empty() && !m_tables.back().rowOpen) {
-            m_sink.rowBegin();
+            m_sink.rowBegin(m_row);
             m_tables.back().rowOpen = true;
         }
         m_sink.tableBegin();
         m_tables.emplace_back();
     }
     if (!m_tables.empty() && !m_tables.back().rowOpen) {
-        m_sink.rowBegin();
+        m_sink.rowBegin(m_row);
         m_tables.back().rowOpen = true;
     }
 }

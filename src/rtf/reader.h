@@ -110,7 +110,9 @@ public:
     virtual void linkBegin(std::string_view /*url*/) {}
     virtual void linkEnd() {}
     virtual void tableBegin() {}
-    virtual void rowBegin() {}
+    // `definition` is the row definition in force when the row starts (\trowd ... \cellx); nested rows often
+    // define themselves only at their end, so treat it as a hint.
+    virtual void rowBegin(const RowFormat& /*definition*/) {}
     virtual void cellEnd(const ParaFormat& format);
     virtual void rowEnd(const RowFormat& /*row*/) {}
     virtual void tableEnd() {}

@@ -157,6 +157,26 @@ TEST(Document, TablesAreRealTables) {
     EXPECT_EQ(doc.lastBlock().text(), "after");
 }
 
+TEST(Document, TablesGrownInStepsKeepNoSpareRowsOrColumns) {
+    std::string rtf = R"({\rtf1\trowd\cellx500\cellx1000)";
+    for (int row = 0; row < 5; ++row) {
+        rtf += R"(\intbl a\cell b\cell\row)";
+    }
+    rtf += R"(\pard\trowd\cellx500\intbl )";
+    for (int cell = 0; cell < 40; ++cell) {
+        rtf += "c\\cell ";
+    }
+    rtf += R"(\row})";
+    QTextDocument doc;
+    buildDocument(doc, rtf);
+    QList<QTextFrame*> frames = doc.rootFrame()->childFrames();
+    ASSERT_EQ(frames.size(), 1); // \pard without text between rows keeps one table
+    auto* table = qobject_cast<QTextTable*>(frames[0]);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows(), 6);
+    EXPECT_EQ(table->columns(), 40);
+}
+
 TEST(Document, NestedTableSitsInItsCell) {
     QTextDocument doc;
     buildDocument(doc,

@@ -98,7 +98,7 @@ void RecordingSink::tableBegin() {
     log.append("[T");
 }
 
-void RecordingSink::rowBegin() {
+void RecordingSink::rowBegin(const RowFormat& /*definition*/) {
     if (m_tables.empty() || m_tables.back().rowOpen) {
         problems.push_back("row begin out of place");
     } else {

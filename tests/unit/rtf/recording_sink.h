@@ -35,7 +35,7 @@ public:
     void linkBegin(std::string_view url) override;
     void linkEnd() override;
     void tableBegin() override;
-    void rowBegin() override;
+    void rowBegin(const RowFormat& definition) override;
     void cellEnd(const ParaFormat& format) override;
     void rowEnd(const RowFormat& row) override;
     void tableEnd() override;
