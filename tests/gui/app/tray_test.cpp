@@ -1,0 +1,58 @@
+#include "app/main_window.h"
+#include "app/window_commands.h"
+#include "ui/gradient_button.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace phonarix::app;
+
+namespace {
+
+// A click through the X server itself, so the tray host delivers it as it would a user's.
+bool xClick(const QPoint& global, int button) {
+    return QProcess::execute(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                              QStringLiteral("click"), QString::number(button)}) == 0;
+}
+
+} // namespace
+
+// With a real notification area (trayer), Hide to tray puts our icon there with its tooltip, and a
+// click on the icon brings the window back.
+TEST(Tray, HideToTrayAndRestoreByClickingTheIcon) {
+    if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        GTEST_SKIP() << "trayer and xdotool are needed";
+    QProcess trayer;
+    trayer.start(QStringLiteral("trayer"),
+                 {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--widthtype"),
+                  QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("200")});
+    ASSERT_TRUE(trayer.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 5000);
+
+    for (int button : {1, 3}) {
+        SCOPED_TRACE(button);
+        MainWindow window;
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QTest::mouseClick(&window.trayButton(), Qt::LeftButton);
+        EXPECT_TRUE(window.commands().inTray());
+        EXPECT_FALSE(window.isVisible());
+        QSystemTrayIcon& icon = window.commands().trayIcon();
+        EXPECT_TRUE(icon.isVisible());
+        EXPECT_EQ(icon.toolTip(), WindowCommands::trayToolTip());
+        QTRY_VERIFY_WITH_TIMEOUT(icon.geometry().isValid(), 5000);
+
+        ASSERT_TRUE(xClick(icon.geometry().center(), button));
+        QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), 5000);
+        EXPECT_FALSE(window.commands().inTray());
+        EXPECT_FALSE(icon.isVisible());
+    }
+    trayer.kill();
+    trayer.waitForFinished(2000);
+}
