@@ -250,8 +250,9 @@ private:
     std::vector<Color> m_colors;
     Color m_colorEntry;
 
-    std::string m_bytes; // undecoded text bytes, all in the current code page
-    std::string m_text;  // decoded text waiting for the sink
+    std::string m_bytes;             // undecoded text bytes, all in the current code page
+    std::size_t m_bytesBoundary = 0; // m_bytes up to here is whole double-byte characters
+    std::string m_text;              // decoded text waiting for the sink
     CharFormat m_textFormat;
     Destination m_textDestination = Destination::Body;
     std::int32_t m_textLevel = 0; // table level of the pending text
@@ -435,11 +436,13 @@ void Reader::flushBytes() {
     }
     if (state().destination == Destination::FontTable) {
         m_bytes.clear();
+        m_bytesBoundary = 0;
         return;
     }
     std::string decoded;
     appendDecoded(decoded, m_bytes, currentCodePage());
     m_bytes.clear();
+    m_bytesBoundary = 0;
     appendUtf8Text(decoded);
 }
 
@@ -619,7 +622,7 @@ void Reader::textRun(std::string_view bytes) {
     // A double-byte character whose trail byte is '\\', '{' or '}' ends the run early: take the trail raw.
     int codePage = currentCodePage();
     if (isDoubleByteCodePage(codePage) && !m_bytes.empty()) {
-        std::size_t i = 0;
+        std::size_t i = m_bytesBoundary;
         while (i < m_bytes.size()) {
             i += isLeadByte(codePage, static_cast<std::uint8_t>(m_bytes[i])) ? 2 : 1;
         }
@@ -627,6 +630,7 @@ void Reader::textRun(std::string_view bytes) {
         if (i > m_bytes.size() && m_tokens.takeRawByte(trail)) {
             m_bytes.push_back(static_cast<char>(trail));
         }
+        m_bytesBoundary = m_bytes.size();
     }
 }
 
