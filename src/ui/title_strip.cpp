@@ -54,6 +54,8 @@ void TitleStrip::mouseMoveEvent(QMouseEvent* event) {
         return;
     }
     if (m_leftDown) {
+        // Started here rather than on the press: under X11 the move mode takes the pointer from us, and a press
+        // that started it would never pair up into a double-click.
         m_leftDown = false;
         QWindow* handle = window()->windowHandle();
         m_dragging = handle == nullptr || !handle->startSystemMove();
