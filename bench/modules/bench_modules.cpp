@@ -1,5 +1,6 @@
 // Module core speed: the loader against plain liblzma on one 32 MiB table document, and table-text
-// parsing against LZMA-decoding the same bytes. Run a Release build:
+// parsing against LZMA-decoding the same bytes. CPU time is the whole process (the loader decodes on
+// its worker thread); on a busy machine compare that column. Run a Release build:
 //   build/release/bench/modules/bench_modules
 
 #include "modules/lzma_decoder.h"
@@ -16,6 +17,7 @@
 #include <fstream>
 #include <mutex>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -52,31 +54,52 @@ const Bytes& tableStream() {
     return stream;
 }
 
-// The same stream decoded by liblzma's own .lzma decoder into a buffer of the stored size.
-void BM_LiblzmaAloneDecoder(benchmark::State& state) {
-    const Bytes& stream = tableStream();
+// The same stream decoded by liblzma's own .lzma decoder into a new buffer of the stored size (as
+// decodeLzmaAlone hands out a new buffer per call).
+bool liblzmaDecode(const Bytes& stream) {
     Bytes out(kTableBytes);
+    lzma_stream strm = LZMA_STREAM_INIT;
+    if (lzma_alone_decoder(&strm, UINT64_MAX) != LZMA_OK) {
+        return false;
+    }
+    strm.next_in = stream.data();
+    strm.avail_in = stream.size();
+    strm.next_out = out.data();
+    strm.avail_out = out.size();
+    const lzma_ret ret = lzma_code(&strm, LZMA_FINISH);
+    lzma_end(&strm);
+    benchmark::DoNotOptimize(out.data());
+    return ret == LZMA_STREAM_END;
+}
+
+void BM_LiblzmaAloneDecoder(benchmark::State& state) {
+    tableStream();
     for (auto _ : state) {
-        lzma_stream strm = LZMA_STREAM_INIT;
-        if (lzma_alone_decoder(&strm, UINT64_MAX) != LZMA_OK) {
-            state.SkipWithError("lzma_alone_decoder");
-            break;
-        }
-        strm.next_in = stream.data();
-        strm.avail_in = stream.size();
-        strm.next_out = out.data();
-        strm.avail_out = out.size();
-        const lzma_ret ret = lzma_code(&strm, LZMA_FINISH);
-        lzma_end(&strm);
-        if (ret != LZMA_STREAM_END) {
+        if (!liblzmaDecode(tableStream())) {
             state.SkipWithError("decode failed");
             break;
         }
-        benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTableBytes));
 }
-BENCHMARK(BM_LiblzmaAloneDecoder)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LiblzmaAloneDecoder)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
+// As above on a new thread per decode, as the loader does: glibc then serves the large buffers from
+// fresh pages instead of reusing the caller's heap, which costs page faults on both sides.
+void BM_LiblzmaAloneDecoderOnNewThread(benchmark::State& state) {
+    tableStream();
+    for (auto _ : state) {
+        bool ok = false;
+        std::thread worker([&] { ok = liblzmaDecode(tableStream()); });
+        worker.join();
+        if (!ok) {
+            state.SkipWithError("decode failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTableBytes));
+}
+BENCHMARK(BM_LiblzmaAloneDecoderOnNewThread)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_DecodeLzmaAlone(benchmark::State& state) {
     const Bytes& stream = tableStream();
@@ -90,7 +113,7 @@ void BM_DecodeLzmaAlone(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTableBytes));
 }
-BENCHMARK(BM_DecodeLzmaAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeLzmaAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // A whole request: file checks, read, worker thread, decode, delivery.
 void BM_ModuleLoader(benchmark::State& state) {
@@ -131,7 +154,7 @@ void BM_ModuleLoader(benchmark::State& state) {
     std::filesystem::current_path(previous);
     std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_ModuleLoader)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ModuleLoader)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_TableTextLoad(benchmark::State& state) {
     const std::string& text = tableText();
@@ -143,7 +166,7 @@ void BM_TableTextLoad(benchmark::State& state) {
     state.counters["rows"] = static_cast<double>(table.rowCount());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kTableBytes));
 }
-BENCHMARK(BM_TableTextLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TableTextLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 } // namespace
 
