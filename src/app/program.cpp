@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/first_paint_probe.h"
 #include "app/main_window.h"
 #include "app/reference_windows.h"
 #include "app/single_instance.h"
@@ -52,6 +53,7 @@ bool Program::start() {
     QObject::connect(&m_window->commands(), &WindowCommands::closed, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
 
+    FirstPaintProbe::installIfRequested(m_window.get());
     m_window->show();
     installCursor();
     return true;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QWidget>
+#include "ui/bevel_panel.h"
 
 namespace phonarix::ui {
 class GradientButton;
@@ -10,7 +10,7 @@ namespace phonarix::app {
 
 // The panel under a shown document, the FAQ or the CDA list: Назад, Печать and Выход on a grey face
 // with a one-pixel sunken bevel just inside its edge.
-class ViewerToolbar : public QWidget {
+class ViewerToolbar : public ui::BevelPanel {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ViewerToolbar)
 public:
@@ -19,9 +19,6 @@ public:
     ui::GradientButton& backButton() { return *m_back; }
     ui::GradientButton& printButton() { return *m_print; }
     ui::GradientButton& exitButton() { return *m_exit; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     ui::GradientButton* m_back;

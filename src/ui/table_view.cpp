@@ -7,7 +7,6 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QProxyStyle>
-#include <QStringEncoder>
 #include <QStyledItemDelegate>
 
 #include <string_view>
@@ -196,9 +195,7 @@ void TableView::addRow(const QByteArray& line) {
 }
 
 void TableView::addRow(const QString& text) {
-    QStringEncoder encoder("windows-1251");
-    const QByteArray bytes = encoder.encode(text);
-    addRow(bytes);
+    addRow(toWindows1251(text));
 }
 
 void TableView::clear() {

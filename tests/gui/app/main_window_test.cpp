@@ -2,6 +2,7 @@
 #include "app/main_window_layout.h"
 #include "app/window_commands.h"
 #include "app/window_menu.h"
+#include "gui_wait.h"
 #include "ui/gradient_button.h"
 #include "ui/title_strip.h"
 
@@ -128,7 +129,7 @@ TEST(MainWindow, DoubleClickOnStripMinimisesWithoutTrayIcon) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTest::mouseDClick(&window.lowerStrip(), Qt::LeftButton, {}, QPoint(200, 7));
-    QTRY_VERIFY(window.isMinimized());
+    EXPECT_TRUE(waitUntil([&] { return window.isMinimized(); }));
     QTest::qWait(50); // let any deferred tray move run: none must
     EXPECT_FALSE(window.commands().inTray());
     EXPECT_FALSE(window.commands().trayIcon().isVisible());
@@ -140,7 +141,7 @@ TEST(MainWindow, HideToTrayWithoutNotificationAreaMinimisesInstead) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTest::mouseClick(&window.trayButton(), Qt::LeftButton);
-    QTRY_VERIFY(window.isMinimized());
+    EXPECT_TRUE(waitUntil([&] { return window.isMinimized(); }));
     EXPECT_FALSE(window.commands().inTray());
 }
 

@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "app/program.h"
 #include "app/single_instance.h"
+#include "ui/gui_handoff.h"
 #include "ui/message_box.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ protected:
     void TearDown() override {
         QDir::setCurrent(m_previous);
         phonarix::ui::setMessageHandlerForTests(nullptr);
+        phonarix::ui::handoff::restartForTests(); // the program shuts the hand-off on its way out
     }
     QTemporaryDir m_dir;
     QString m_previous;

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 #include "app/window_commands.h"
+#include "gui_wait.h"
 #include "ui/gradient_button.h"
 
 #include <QProcess>
@@ -33,7 +34,7 @@ TEST(Tray, HideToTrayAndRestoreByClickingTheIcon) {
                  {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--widthtype"),
                   QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("200")});
     ASSERT_TRUE(trayer.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 5000);
+    ASSERT_TRUE(waitUntil([&] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 5000));
 
     for (int button : {1, 3}) {
         SCOPED_TRACE(button);
@@ -46,10 +47,10 @@ TEST(Tray, HideToTrayAndRestoreByClickingTheIcon) {
         QSystemTrayIcon& icon = window.commands().trayIcon();
         EXPECT_TRUE(icon.isVisible());
         EXPECT_EQ(icon.toolTip(), WindowCommands::trayToolTip());
-        QTRY_VERIFY_WITH_TIMEOUT(icon.geometry().isValid(), 5000);
+        ASSERT_TRUE(waitUntil([&] { return icon.geometry().isValid(); }, 5000));
 
         ASSERT_TRUE(xClick(icon.geometry().center(), button));
-        QTRY_VERIFY_WITH_TIMEOUT(window.isVisible(), 5000);
+        ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }, 5000));
         EXPECT_FALSE(window.commands().inTray());
         EXPECT_FALSE(icon.isVisible());
     }

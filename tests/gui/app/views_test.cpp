@@ -3,8 +3,10 @@
 #include "app/main_window.h"
 #include "app/viewer_toolbar.h"
 #include "app/views.h"
+#include "gui_wait.h"
 #include "module_fixture.h"
 #include "ui/gradient_button.h"
+#include "ui/system_colours.h"
 
 #include <QDesktopServices>
 #include <QPdfWriter>
@@ -97,6 +99,19 @@ TEST_F(ViewsTest, TopicButtonsStandWhereTheyShould) {
     EXPECT_EQ(m_views->viewer().geometry(), QRect(0, 30, 750, 475));
 }
 
+TEST_F(ViewsTest, ToolbarBevelSitsOnePixelInside) {
+    click(topic(QStringLiteral("FAQ")));
+    const QImage image = m_views->toolbar().grab().toImage();
+    const QColor grey(0xC0C0C0);
+    EXPECT_EQ(image.pixelColor(0, 20), grey);
+    EXPECT_EQ(image.pixelColor(749, 20), grey);
+    EXPECT_EQ(image.pixelColor(1, 20).rgb(), phonarix::ui::shadowColour().rgb());
+    EXPECT_EQ(image.pixelColor(20, 1).rgb(), phonarix::ui::shadowColour().rgb());
+    EXPECT_EQ(image.pixelColor(748, 20).rgb(), phonarix::ui::highlightColour().rgb());
+    EXPECT_EQ(image.pixelColor(20, 43).rgb(), phonarix::ui::highlightColour().rgb());
+    EXPECT_EQ(image.pixelColor(100, 20), grey);
+}
+
 TEST_F(ViewsTest, EachDocumentTopicPresentMissingAndCorrupt) {
     const char* topics[][2] = {{"Setool2", "setool.pxm"},   {"Semctool", "semctool.pxm"}, {"Sonics", "sonics.pxm"},
                                {"DaVinci", "davinci.pxm"},  {"Оф. Сайт", "ofsite.pxm"},   {"FAR Plugin", "farplug.pxm"},
@@ -122,7 +137,8 @@ TEST_F(ViewsTest, EachDocumentTopicPresentMissingAndCorrupt) {
 
         writeModule(path, QByteArray("{\\rtf1\\ansi\\ansicpg1251 ") + module + QByteArray("\\par}"));
         click(button);
-        QTRY_COMPARE(viewerText().trimmed(), QString::fromLatin1(module));
+        EXPECT_TRUE(waitUntil([&] { return viewerText().trimmed() == QString::fromLatin1(module); }))
+            << viewerText().trimmed().toStdString();
         expectView(View::Document);
         click(&m_views->toolbar().backButton());
     }
@@ -154,23 +170,27 @@ TEST_F(ViewsTest, RequestWhileDocumentShownReplacesItInPlace) {
     click(topic(QStringLiteral("Setool2")));
     ASSERT_EQ(viewerText(), kMissing);
     m_views->topicRequest(QStringLiteral("cablusb.pxm"));
-    QTRY_COMPARE(viewerText().trimmed(), QStringLiteral("USB"));
+    EXPECT_TRUE(waitUntil([&] { return viewerText().trimmed() == QStringLiteral("USB"); }))
+        << viewerText().trimmed().toStdString();
     expectView(View::Document);
 }
 
 TEST_F(ViewsTest, NonRtfPayloadShowsAsWindows1251Text) {
     writeModule(QStringLiteral("files/setool.pxm"), QByteArray("\xcf\xf0\xe8\xe2\xe5\xf2")); // "Привет"
     click(topic(QStringLiteral("Setool2")));
-    QTRY_COMPARE(viewerText().trimmed(), QStringLiteral("Привет"));
+    EXPECT_TRUE(waitUntil([&] { return viewerText().trimmed() == QStringLiteral("Привет"); }))
+        << viewerText().trimmed().toStdString();
 }
 
 TEST_F(ViewsTest, FaqShowsBuiltInThenLoadedTextAndKeepsIt) {
-    writeModule(QStringLiteral("files/faq.pxm"), QByteArray("Q: \xe2\xee\xef\xf0\xee\x73\r\nA: answer\rlast"), 2);
+    writeModule(QStringLiteral("files/faq.pxm"), QByteArray("Q: \xe2\xee\xef\xf0\xee\xf1\r\nA: answer\rlast"), 2);
     const QString builtIn = m_views->faqBox().toPlainText();
     EXPECT_TRUE(builtIn.startsWith(QStringLiteral("Q:")));
     click(topic(QStringLiteral("FAQ")));
     expectView(View::Faq);
-    QTRY_COMPARE(m_views->faqBox().toPlainText(), QStringLiteral("Q: вопрос\nA: answer\nlast\n"));
+    EXPECT_TRUE(waitUntil([&] {
+        return m_views->faqBox().toPlainText() == QStringLiteral("Q: вопрос\nA: answer\nlast\n");
+    })) << m_views->faqBox().toPlainText().toStdString();
     click(&m_views->toolbar().backButton());
     expectView(View::Home);
 
@@ -212,7 +232,7 @@ TEST_F(ViewsTest, LinksAreShownButClickingOpensNothing) {
     writeModule(QStringLiteral("files/setool.pxm"),
                 QByteArray("{\\rtf1 see http://www.example.org/page for more\\par}"));
     click(topic(QStringLiteral("Setool2")));
-    QTRY_VERIFY(viewerText().contains(QStringLiteral("example.org")));
+    EXPECT_TRUE(waitUntil([&] { return viewerText().contains(QStringLiteral("example.org")); }));
     DocumentViewer& viewer = m_views->viewer();
     QTextCursor cursor = viewer.document()->find(QStringLiteral("example"));
     ASSERT_FALSE(cursor.isNull());
