@@ -23,6 +23,7 @@ constexpr Verb kVerbs[] = {
     {"info", phonarix::pxm::info, "info FILE..."},
     {"table", phonarix::pxm::table, "table [--list] FILE"},
     {"updates", phonarix::pxm::updates, "updates DIR"},
+    {"text", phonarix::pxm::text, "text FILE   (the document as UTF-8 plain text)"},
 };
 
 void printUsage(std::ostream& out) {

@@ -12,5 +12,6 @@ int unpack(Args args);
 int info(Args args);
 int table(Args args);
 int updates(Args args);
+int text(Args args);
 
 } // namespace phonarix::pxm

@@ -188,6 +188,26 @@ TEST_F(PxmTest, TablePrintsJson) {
     EXPECT_EQ(pxm({"table", "empty.pxm"}).out, "[]\n");
 }
 
+TEST_F(PxmTest, TextPrintsTheDocumentAsUtf8) {
+    struct Case {
+        std::string payload;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"{\\rtf1\\ansi\\ansicpg1251 \\b \xc4\xe0\\b0\\par{\\pict\\pngblip 89504e47}\\trowd\\cellx100\\cellx200\\intbl "
+         "a\\cell b\\cell\\row}",
+         "Да\na\tb\n"},
+        {"\xcf\xf0\xe8\xe2\xe5\xf2\r\n", "Привет\r\n"},
+    };
+    for (const Case& c : cases) {
+        writeFile("doc.pxm", testing::moduleWithPayload(c.payload));
+        const PxmRun run = pxm({"text", "doc.pxm"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, c.expected);
+    }
+    EXPECT_EQ(pxm({"text", "missing.pxm"}).status, 1);
+}
+
 TEST_F(PxmTest, UpdatesListsValidModulesInNameOrder) {
     std::filesystem::create_directories("pub/sub.pxm");
     writeFile("pub/links.pxm", testing::moduleWithPayload("l", 3, {1, 2, 3}));
