@@ -2,7 +2,7 @@
 #include "app/main_window_layout.h"
 #include "app/window_commands.h"
 #include "app/window_menu.h"
-#include "gui_wait.h"
+#include "gui_support.h"
 #include "ui/gradient_button.h"
 #include "ui/title_strip.h"
 

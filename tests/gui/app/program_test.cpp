@@ -1,6 +1,7 @@
 #include "app/main_window.h"
 #include "app/program.h"
 #include "app/single_instance.h"
+#include "gui_support.h"
 #include "ui/gui_handoff.h"
 #include "ui/message_box.h"
 
@@ -22,18 +23,12 @@ namespace {
 // Runs each test in a fresh working folder, as the program resolves files/ against it.
 class InWorkFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_previous = QDir::currentPath();
-        QDir::setCurrent(m_dir.path());
-    }
+    void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
     void TearDown() override {
-        QDir::setCurrent(m_previous);
         phonarix::ui::setMessageHandlerForTests(nullptr);
         phonarix::ui::handoff::restartForTests(); // the program shuts the hand-off on its way out
     }
-    QTemporaryDir m_dir;
-    QString m_previous;
+    WorkFolder m_folder;
 };
 
 QStringList args(std::initializer_list<const char*> rest) {

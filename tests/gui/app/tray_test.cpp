@@ -1,6 +1,6 @@
 #include "app/main_window.h"
 #include "app/window_commands.h"
-#include "gui_wait.h"
+#include "gui_support.h"
 #include "ui/gradient_button.h"
 
 #include <QProcess>

@@ -3,12 +3,11 @@
 #include "app/main_window.h"
 #include "app/viewer_toolbar.h"
 #include "app/views.h"
-#include "gui_wait.h"
+#include "gui_support.h"
 #include "module_fixture.h"
 #include "ui/gradient_button.h"
 #include "ui/system_colours.h"
 
-#include <QDesktopServices>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -22,14 +21,6 @@
 using namespace phonarix::app;
 using phonarix::ui::GradientButton;
 
-// Receives what the desktop would open, through Qt's own URL-handler mechanism.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-    Q_INVOKABLE void open(const QUrl& url) { opened << url; }
-};
-
 namespace {
 
 const QString kMissing = QStringLiteral("File doesn`t exists");
@@ -38,19 +29,14 @@ const QString kNotOriginal = QStringLiteral("Not original file or corrupted :-("
 class ViewsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_previous = QDir::currentPath();
-        QDir::setCurrent(m_dir.path());
+        ASSERT_TRUE(m_folder.isValid());
         m_window = std::make_unique<MainWindow>();
         m_views = new Views(*m_window, DocumentPrinter(QPrinterInfo()));
         m_views->setCdaPanel([this](const QVariant& flag) { m_cdaFlags << flag.toInt(); });
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     }
-    void TearDown() override {
-        m_window.reset();
-        QDir::setCurrent(m_previous);
-    }
+    void TearDown() override { m_window.reset(); }
 
     GradientButton* topic(const QString& caption) const {
         for (GradientButton* b : m_views->topicButtons())
@@ -71,8 +57,7 @@ protected:
     }
     QString viewerText() const { return m_views->viewer().document()->toPlainText(); }
 
-    QTemporaryDir m_dir;
-    QString m_previous;
+    WorkFolder m_folder;
     std::unique_ptr<MainWindow> m_window;
     Views* m_views = nullptr;
     QList<int> m_cdaFlags;
@@ -227,8 +212,7 @@ TEST_F(ViewsTest, StateTableAcrossViews) {
 }
 
 TEST_F(ViewsTest, LinksAreShownButClickingOpensNothing) {
-    UrlCatcher catcher;
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &catcher, "open");
+    UrlCatcher catcher(QStringLiteral("http"));
     writeModule(QStringLiteral("files/setool.pxm"),
                 QByteArray("{\\rtf1 see http://www.example.org/page for more\\par}"));
     click(topic(QStringLiteral("Setool2")));
@@ -241,7 +225,6 @@ TEST_F(ViewsTest, LinksAreShownButClickingOpensNothing) {
     QTest::mouseClick(viewer.viewport(), Qt::LeftButton, {}, at.center());
     QTest::qWait(50);
     EXPECT_TRUE(catcher.opened.isEmpty());
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
 }
 
 TEST(DocumentPrinting, PagesFollowTheLength) {
@@ -265,5 +248,3 @@ TEST(DocumentPrinting, NoPrinterPrintsNothing) {
     doc.setPlainText(QStringLiteral("x"));
     EXPECT_FALSE(DocumentPrinter(QPrinterInfo()).print(doc));
 }
-
-#include "views_test.moc"

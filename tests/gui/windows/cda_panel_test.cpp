@@ -1,5 +1,6 @@
-#include "../app/module_fixture.h"
 #include "gui_helpers.h"
+#include "gui_support.h"
+#include "module_fixture.h"
 #include "ui/system_colours.h"
 #include "ui/table_view.h"
 #include "windows/cda_panel.h"
@@ -7,7 +8,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -21,15 +21,12 @@ const QByteArray kCda = "K750i#R1CA021#Western#CDA102345/1\r\nW810i#R4EA031#Nord
 class CdaPanelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_previous = QDir::currentPath();
-        QDir::setCurrent(m_dir.path());
+        ASSERT_TRUE(m_folder.isValid());
         m_main.resize(750, 550);
         m_panel = new windows::CdaPanel(&m_main);
         m_main.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_main));
     }
-    void TearDown() override { QDir::setCurrent(m_previous); }
 
     ui::TableView& table() { return m_panel->table(); }
     // Lets a load finish (or shows that none arrives).
@@ -38,8 +35,7 @@ protected:
         QTest::qWait(50);
     }
 
-    QTemporaryDir m_dir;
-    QString m_previous;
+    WorkFolder m_folder;
     QWidget m_main;
     windows::CdaPanel* m_panel = nullptr;
 };

@@ -1,17 +1,16 @@
-#include "../app/module_fixture.h"
 #include "gui_helpers.h"
+#include "gui_support.h"
+#include "module_fixture.h"
 #include "ui/gradient_button.h"
 #include "ui/table_view.h"
+#include "ui/text_codec.h"
 #include "ui/title_strip.h"
 #include "windows/links_window.h"
 
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QScreen>
-#include <QStringEncoder>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -19,40 +18,19 @@ using namespace phonarix;
 using windows_test::rgb;
 using windows_test::whileOpen;
 
-// Receives what the desktop would open, through Qt's own URL-handler mechanism.
-class OpenedUrls : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-    Q_INVOKABLE void open(const QUrl& url) { urls << url; }
-};
-
 namespace {
 
 const QString kScheme = QStringLiteral("phonarix-test");
 
-QByteArray cp1251(const QString& text) {
-    QStringEncoder encoder("windows-1251");
-    return encoder.encode(text);
-}
-
 class LinksWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_previous = QDir::currentPath();
-        QDir::setCurrent(m_dir.path());
-        QDesktopServices::setUrlHandler(kScheme, &m_opened, "open");
+        ASSERT_TRUE(m_folder.isValid());
         m_owner.setGeometry(20, 20, 300, 200);
         m_owner.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_owner));
         m_window = new windows::LinksWindow(&m_owner);
     }
-    void TearDown() override {
-        QDesktopServices::unsetUrlHandler(kScheme);
-        QDir::setCurrent(m_previous);
-    }
-
     ui::TableView& table() { return m_window->table(); }
     QString box() { return m_window->linkBox().text(); }
     void clickRow(int row, int column = 0) {
@@ -63,9 +41,8 @@ protected:
         return QTest::qWaitFor([&] { return table().rowCount() == rows; }, 5000);
     }
 
-    QTemporaryDir m_dir;
-    QString m_previous;
-    OpenedUrls m_opened;
+    WorkFolder m_folder;
+    UrlCatcher m_opened{kScheme};
     QWidget m_owner;
     windows::LinksWindow* m_window = nullptr;
 };
@@ -110,10 +87,10 @@ TEST_F(LinksWindowTest, GeometryAndLooks) {
 
 TEST_F(LinksWindowTest, RowsFillTheBoxAndTheButtonOpensLongerLinks) {
     writeModule(QStringLiteral("files/links.pxm"),
-                cp1251(QStringLiteral("Поиск#phonarix-test://example/a#Поисковая система\r\n"
-                                      "Short#x#one character\r\n"
-                                      "NoLink\r\n"
-                                      "Last#phonarix-test://example/b#the last row\r\n")));
+                ui::toWindows1251(QStringLiteral("Поиск#phonarix-test://example/a#Поисковая система\r\n"
+                                                 "Short#x#one character\r\n"
+                                                 "NoLink\r\n"
+                                                 "Last#phonarix-test://example/b#the last row\r\n")));
     whileOpen(*m_window, [&] {
         ASSERT_TRUE(waitForRows(4));
         EXPECT_EQ(table().cell(0, 0), QStringLiteral("Поиск"));
@@ -136,8 +113,8 @@ TEST_F(LinksWindowTest, RowsFillTheBoxAndTheButtonOpensLongerLinks) {
         EXPECT_EQ(box(), QStringLiteral("phonarix-test://example/b"));
         QTest::mouseClick(&m_window->openButton(), Qt::LeftButton);
     });
-    EXPECT_EQ(m_opened.urls, (QList<QUrl>{QUrl(QStringLiteral("phonarix-test://example/a")),
-                                          QUrl(QStringLiteral("phonarix-test://example/b"))}));
+    EXPECT_EQ(m_opened.opened, (QList<QUrl>{QUrl(QStringLiteral("phonarix-test://example/a")),
+                                            QUrl(QStringLiteral("phonarix-test://example/b"))}));
 }
 
 TEST_F(LinksWindowTest, ReopeningReloadsAndEmptiesTheBox) {
@@ -170,9 +147,7 @@ TEST_F(LinksWindowTest, FailureTextIsOneRowWithoutALink) {
             QTest::mouseClick(&m_window->openButton(), Qt::LeftButton);
         });
     }
-    EXPECT_TRUE(m_opened.urls.isEmpty());
+    EXPECT_TRUE(m_opened.opened.isEmpty());
 }
 
 } // namespace
-
-#include "links_window_test.moc"

@@ -1,4 +1,3 @@
-#include "../app/module_fixture.h"
 #include "app/document_printer.h"
 #include "app/document_viewer.h"
 #include "app/main_window.h"
@@ -6,6 +5,8 @@
 #include "app/viewer_toolbar.h"
 #include "app/views.h"
 #include "gui_helpers.h"
+#include "gui_support.h"
+#include "module_fixture.h"
 #include "ui/gradient_button.h"
 #include "ui/table_view.h"
 #include "windows/cables_window.h"
@@ -14,7 +15,6 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -28,19 +28,14 @@ namespace {
 class ReferenceWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_previous = QDir::currentPath();
-        QDir::setCurrent(m_dir.path());
+        ASSERT_TRUE(m_folder.isValid());
         m_window = std::make_unique<app::MainWindow>();
         m_views = new app::Views(*m_window, app::DocumentPrinter(QPrinterInfo()));
         m_created = app::createReferenceWindows(*m_window, *m_views);
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     }
-    void TearDown() override {
-        m_window.reset();
-        QDir::setCurrent(m_previous);
-    }
+    void TearDown() override { m_window.reset(); }
 
     ui::GradientButton* topic(const char* caption) const {
         for (ui::GradientButton* b : m_views->topicButtons())
@@ -66,8 +61,7 @@ protected:
     }
     QString viewerText() const { return m_views->viewer().document()->toPlainText(); }
 
-    QTemporaryDir m_dir;
-    QString m_previous;
+    WorkFolder m_folder;
     std::unique_ptr<app::MainWindow> m_window;
     app::Views* m_views = nullptr;
     app::ReferenceWindows m_created{};

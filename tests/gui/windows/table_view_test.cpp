@@ -1,10 +1,10 @@
 #include "gui_helpers.h"
 #include "ui/system_colours.h"
 #include "ui/table_view.h"
+#include "ui/text_codec.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
-#include <QStringEncoder>
 
 #include <gtest/gtest.h>
 
@@ -16,11 +16,6 @@ namespace {
 
 const QString kLinksSpec = QStringLiteral("Name=100\r\nlink=0\r\nDescr=310");
 const QString kCdaSpec = QStringLiteral("Model=80\nRevision=80\nLangpack=120\nCDA=120\n");
-
-QByteArray cp1251(const QString& text) {
-    QStringEncoder encoder("windows-1251");
-    return encoder.encode(text);
-}
 
 // The current cell may be drawn a shade off the plain highlight.
 bool near(QRgb a, QRgb b) {
@@ -89,7 +84,7 @@ TEST_F(TableViewTest, LoadAddRowAndClear) {
          QByteArray("A#1\0junk\r\nB#2", 13),
          {{"A", "1", "<none>", "<none>"}, {"B", "2", "<none>", "<none>"}}},
         {"Windows-1251",
-         cp1251(QStringLiteral("Сайт#http://пример.рф#Описание")),
+         ui::toWindows1251(QStringLiteral("Сайт#http://пример.рф#Описание")),
          {{"Сайт", "http://пример.рф", "Описание", "<none>"}}},
         {"empty payload", "", {}},
     };
@@ -104,7 +99,7 @@ TEST_F(TableViewTest, LoadAddRowAndClear) {
 
     table->addRow(QStringLiteral("File doesn`t exists"));
     table->addRow(QStringLiteral("Имя#ссылка"));
-    table->addRow(cp1251(QStringLiteral("байты#b")));
+    table->addRow(ui::toWindows1251(QStringLiteral("байты#b")));
     ASSERT_EQ(table->rowCount(), 3);
     EXPECT_EQ(row(*table, 0), (QStringList{"File doesn`t exists", "<none>", "<none>", "<none>"}));
     EXPECT_EQ(row(*table, 1), (QStringList{"Имя", "ссылка", "<none>", "<none>"}));

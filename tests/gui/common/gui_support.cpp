@@ -1,0 +1,11 @@
+#include "gui_support.h"
+
+#include <QDesktopServices>
+
+UrlCatcher::UrlCatcher(QString scheme) : m_scheme(std::move(scheme)) {
+    QDesktopServices::setUrlHandler(m_scheme, this, "open");
+}
+
+UrlCatcher::~UrlCatcher() {
+    QDesktopServices::unsetUrlHandler(m_scheme);
+}
