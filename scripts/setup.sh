@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation fonts-dejavu-core fonts-comic-neue
   xvfb xauth openbox x11-utils xdotool trayer
+  cups printer-driver-cups-pdf poppler-utils
 )
 
 missing=()
