@@ -5,8 +5,7 @@
 #include "app/document_viewer.h"
 #include "app/main_window.h"
 #include "app/views.h"
-#include "modules/lzma_decoder.h"
-#include "modules/module_file.h"
+#include "module_fixture.h"
 #include "ui/fonts.h"
 #include "ui/gradient_button.h"
 #include "ui/text_codec.h"
@@ -108,18 +107,6 @@ QByteArray makeDocument(qsizetype& pngBytes) {
         rtf += "\\par\n";
     }
     return rtf + '}';
-}
-
-void writeModule(const QString& path, const QByteArray& payload) {
-    const auto stream = modules::encodeLzmaAlone(
-        {reinterpret_cast<const std::uint8_t*>(payload.constData()), static_cast<std::size_t>(payload.size())});
-    const auto file = modules::makeModuleFile(0, {1, 0, 0}, stream);
-    QDir().mkpath(QFileInfo(path).path());
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly) ||
-        out.write(reinterpret_cast<const char*>(file.data()), static_cast<qint64>(file.size())) !=
-            static_cast<qint64>(file.size()))
-        qFatal("cannot write %s", qPrintable(path));
 }
 
 // The main window with its views in a work folder holding files/setool.pxm.

@@ -6,15 +6,14 @@
 #include "app/program.h"
 #include "app/viewer_toolbar.h"
 #include "app/views.h"
-#include "modules/lzma_decoder.h"
-#include "modules/module_file.h"
+#include "gui_support.h"
+#include "module_fixture.h"
 #include "ui/gradient_button.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPdfWriter>
 #include <QPrinter>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 
@@ -46,18 +45,6 @@ QByteArray longDocument() {
     return rtf;
 }
 
-void writeModule(const QString& path, const QByteArray& payload) {
-    namespace modules = phonarix::modules;
-    const auto stream = modules::encodeLzmaAlone(
-        {reinterpret_cast<const std::uint8_t*>(payload.constData()), static_cast<std::size_t>(payload.size())});
-    const auto file = modules::makeModuleFile(0, {1, 0, 0}, stream);
-    QDir().mkpath(QFileInfo(path).path());
-    QFile out(path);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    ASSERT_EQ(out.write(reinterpret_cast<const char*>(file.data()), static_cast<qint64>(file.size())),
-              static_cast<qint64>(file.size()));
-}
-
 // The pages the document takes on the printer's paper at the printer's resolution, drawn into a PDF file.
 int pagesOnPaperOf(const QPrinterInfo& printerInfo, const QTextDocument& document, const QString& pdfPath) {
     QPrinter printer(printerInfo, QPrinter::HighResolution);
@@ -77,36 +64,32 @@ TEST(PrintEndToEnd, PrintButtonSendsTheWholeDocumentToTheDefaultPrinter) {
         GTEST_SKIP() << "run by run_print_test.sh, which sets up the printer";
     ASSERT_EQ(QPrinterInfo::defaultPrinterName(), queue) << "refusing to print on another printer";
 
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(dir.path());
+    WorkFolder folder;
+    ASSERT_TRUE(folder.isValid());
     writeModule(QStringLiteral("files/setool.pxm"), longDocument());
 
-    {
-        Program program({QStringLiteral("phonarix")});
-        ASSERT_TRUE(program.start());
-        ASSERT_EQ(program.printer().printerName(), queue);
-        Views& views = *program.views();
-        phonarix::ui::GradientButton* setool = nullptr;
-        for (phonarix::ui::GradientButton* b : views.topicButtons())
-            if (b->caption() == QStringLiteral("Setool2"))
-                setool = b;
-        ASSERT_NE(setool, nullptr);
+    Program program({QStringLiteral("phonarix")});
+    ASSERT_TRUE(program.start());
+    ASSERT_EQ(program.printer().printerName(), queue);
+    Views& views = *program.views();
+    phonarix::ui::GradientButton* setool = nullptr;
+    for (phonarix::ui::GradientButton* b : views.topicButtons())
+        if (b->caption() == QStringLiteral("Setool2"))
+            setool = b;
+    ASSERT_NE(setool, nullptr);
 
-        QTest::mouseClick(setool, Qt::LeftButton);
-        const QTextDocument& document = *views.viewer().document();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return document.toPlainText().trimmed().endsWith(kLastLine); }, 10000))
-            << document.toPlainText().left(200).toStdString();
-        ASSERT_TRUE(views.toolbar().printButton().isVisible());
+    QTest::mouseClick(setool, Qt::LeftButton);
+    const QTextDocument& document = *views.viewer().document();
+    ASSERT_TRUE(waitUntil([&] { return document.toPlainText().trimmed().endsWith(kLastLine); }, 10000))
+        << document.toPlainText().left(200).toStdString();
+    ASSERT_TRUE(views.toolbar().printButton().isVisible());
 
-        const int expected = pagesOnPaperOf(QPrinterInfo::printerInfo(queue), document, dir.filePath("layout.pdf"));
-        ASSERT_GE(expected, 3) << "the document should take several pages";
-        QTest::mouseClick(&views.toolbar().printButton(), Qt::LeftButton);
+    const int expected = pagesOnPaperOf(QPrinterInfo::printerInfo(queue), document,
+                                        QDir(folder.path()).filePath(QStringLiteral("layout.pdf")));
+    ASSERT_GE(expected, 3) << "the document should take several pages";
+    QTest::mouseClick(&views.toolbar().printButton(), Qt::LeftButton);
 
-        QFile out(expectedPagesFile);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(QByteArray::number(expected));
-    }
-    QDir::setCurrent(previous);
+    QFile out(expectedPagesFile);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(QByteArray::number(expected));
 }
