@@ -8,11 +8,13 @@ bash scripts/setup.sh
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j2
 
-# The fuzz targets are built, not run at length: a short pass over the corpus happens in ctest.
+# The fuzz targets are built, not run at length: each gets a short pass over its seeds here.
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j2
+ctest --test-dir build/fuzz -j2 --output-on-failure
 
 source scripts/xserver.sh
 start_xserver
 
+# Last, so that its summary line ends the run.
 ctest --preset ci -j2

@@ -10,9 +10,10 @@ WindowCommands::WindowCommands(QWidget* window, const QIcon& icon)
     m_tray.setToolTip(trayToolTip());
     connect(&m_fade, &CloseFade::finished, this, &WindowCommands::closed);
     connect(&m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        // A left or right click on the icon brings the program back; no menu opens there.
+        // A left or right click on the icon brings the program back; no menu opens there. Queued:
+        // restoring removes the icon, which must not happen inside the icon's own mouse event.
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
-            restore();
+            QMetaObject::invokeMethod(this, &WindowCommands::restore, Qt::QueuedConnection);
     });
 }
 

@@ -49,8 +49,14 @@ TEST(Tray, HideToTrayAndRestoreByClickingTheIcon) {
         EXPECT_EQ(icon.toolTip(), WindowCommands::trayToolTip());
         ASSERT_TRUE(waitUntil([&] { return icon.geometry().isValid(); }, 5000));
 
-        ASSERT_TRUE(xClick(icon.geometry().center(), button));
-        ASSERT_TRUE(waitUntil([&] { return window.isVisible(); }, 5000));
+        // The host may still be embedding the icon when its geometry is first known: click as a user
+        // would, again, until the window is back.
+        bool restored = false;
+        for (int attempt = 0; attempt < 5 && !restored; ++attempt) {
+            ASSERT_TRUE(xClick(icon.geometry().center(), button));
+            restored = waitUntil([&] { return window.isVisible(); }, 1000);
+        }
+        ASSERT_TRUE(restored);
         EXPECT_FALSE(window.commands().inTray());
         EXPECT_FALSE(icon.isVisible());
     }
