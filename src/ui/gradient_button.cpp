@@ -2,6 +2,7 @@
 
 #include "ui/system_colours.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -199,10 +200,22 @@ void GradientButton::paintEvent(QPaintEvent*) {
         painter.drawRect(area.adjusted(0, 0, -1, -1));
     }
     painter.setFont(font());
+    const QPoint origin = captionOrigin(area);
     painter.setPen(m_shown.shadow);
-    painter.drawText(area.translated(m_shown.shift, m_shown.shift), Qt::AlignCenter, m_caption);
+    painter.drawText(origin + QPoint(m_shown.shift, m_shown.shift), m_caption);
     painter.setPen(m_shown.caption);
-    painter.drawText(area, Qt::AlignCenter, m_caption);
+    painter.drawText(origin, m_caption);
+}
+
+QPoint GradientButton::captionOrigin(const QRect& area) const {
+    const QFontMetrics metrics(font());
+    const int x = area.left() + (area.width() - metrics.horizontalAdvance(m_caption)) / 2;
+    if (metrics.height() <= area.height())
+        return {x, area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent()};
+    // The font's cell is taller than the button (the small caption buttons): centre the ink instead, so
+    // a glyph that sits low, such as "_", stays in view.
+    const QRect ink = metrics.tightBoundingRect(m_caption);
+    return {x, area.top() + (area.height() - ink.height()) / 2 - ink.top()};
 }
 
 void GradientButton::mousePressEvent(QMouseEvent* event) {

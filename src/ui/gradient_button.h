@@ -83,6 +83,8 @@ protected:
 
 private:
     void stateChanged();
+    // Baseline origin of the caption within `area`.
+    QPoint captionOrigin(const QRect& area) const;
     void blendTick();
 
     QString m_caption;
