@@ -33,15 +33,6 @@ MainWindow::MainWindow(QWidget* parent)
     setMask(shapeFromSkin(m_skin));
 
     m_commands = new WindowCommands(this, windowIcon());
-    m_menu = new WindowMenu(ui::builtinLines(QStringLiteral("str2_window_menu.txt")), this);
-    connect(m_menu, &WindowMenu::chosen, this, [this](int index) {
-        if (index == HideToTray)
-            m_commands->hideToTray();
-        else if (index == Minimise)
-            m_commands->minimise();
-        else
-            m_commands->close();
-    });
 
     buildStrips();
     buildCaptionButtons();
@@ -81,10 +72,26 @@ void MainWindow::centreOnScreen() {
          full.y() + full.height() / 2 - layout::kWindowSize.height() / 2);
 }
 
+WindowMenu& MainWindow::windowMenu() {
+    // Built on first use: nothing on the way to the first painted window needs it.
+    if (m_menu == nullptr) {
+        m_menu = new WindowMenu(ui::builtinLines(QStringLiteral("str2_window_menu.txt")), this);
+        connect(m_menu, &WindowMenu::chosen, this, [this](int index) {
+            if (index == HideToTray)
+                m_commands->hideToTray();
+            else if (index == Minimise)
+                m_commands->minimise();
+            else
+                m_commands->close();
+        });
+    }
+    return *m_menu;
+}
+
 void MainWindow::showWindowMenu(const QPoint& globalPos) {
     raise();
     activateWindow();
-    m_menu->popup(globalPos);
+    windowMenu().popup(globalPos);
 }
 
 void MainWindow::setJointColour(const QColor& joint) {

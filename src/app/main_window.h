@@ -29,7 +29,7 @@ public:
 
     WindowCommands& commands() { return *m_commands; }
     SecondaryWindows& secondaryWindows() { return m_secondary; }
-    WindowMenu& windowMenu() { return *m_menu; }
+    WindowMenu& windowMenu();
     ui::TitleStrip& upperStrip() { return *m_upperStrip; }
     ui::TitleStrip& lowerStrip() { return *m_lowerStrip; }
     ui::GradientButton& trayButton() { return *m_trayButton; }

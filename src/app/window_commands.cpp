@@ -6,15 +6,22 @@
 namespace phonarix::app {
 
 WindowCommands::WindowCommands(QWidget* window, const QIcon& icon)
-    : QObject(window), m_window(window), m_fade(window), m_tray(icon, this) {
-    m_tray.setToolTip(trayToolTip());
+    : QObject(window), m_window(window), m_fade(window), m_icon(icon) {
     connect(&m_fade, &CloseFade::finished, this, &WindowCommands::closed);
-    connect(&m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+}
+
+QSystemTrayIcon& WindowCommands::trayIcon() {
+    if (m_tray != nullptr)
+        return *m_tray;
+    m_tray = new QSystemTrayIcon(m_icon, this); // goes with the window, and the icon with it
+    m_tray->setToolTip(trayToolTip());
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         // A left or right click on the icon brings the program back; no menu opens there. Queued:
         // restoring removes the icon, which must not happen inside the icon's own mouse event.
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
             QMetaObject::invokeMethod(this, &WindowCommands::restore, Qt::QueuedConnection);
     });
+    return *m_tray;
 }
 
 QString WindowCommands::trayToolTip() {
@@ -40,14 +47,14 @@ void WindowCommands::hideToTray() {
         return;
     }
     m_window->hide();
-    m_tray.show();
+    trayIcon().show();
     m_inTray = true;
 }
 
 void WindowCommands::restore() {
     if (!m_inTray)
         return;
-    m_tray.hide();
+    trayIcon().hide();
     m_window->showNormal();
     m_window->raise();
     m_window->activateWindow();

@@ -26,7 +26,8 @@ public:
 
     bool inTray() const { return m_inTray; }
     CloseFade& fade() { return m_fade; }
-    QSystemTrayIcon& trayIcon() { return m_tray; }
+    // The icon is made on first use: setting up the notification area costs start-up time.
+    QSystemTrayIcon& trayIcon();
 
     // The two tooltip lines, cut to what the notification area takes.
     static QString trayToolTip();
@@ -48,7 +49,8 @@ private:
 
     QWidget* m_window;
     CloseFade m_fade;
-    QSystemTrayIcon m_tray;
+    QIcon m_icon;
+    QSystemTrayIcon* m_tray = nullptr;
     std::optional<bool> m_trayOverride;
     bool m_inTray = false;
     bool m_ownMinimise = false; // set by Minimise until the window is back from the taskbar

@@ -2,12 +2,15 @@
 
 #include <QFontMetrics>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
 namespace phonarix::ui {
 
 namespace {
+
+constexpr int kProbePixels = 200;
 
 int cellHeight(const QFont& font) {
     const QFontMetrics metrics(font);
@@ -26,15 +29,22 @@ QFont makeFont(const QString& family, int nominalSize, bool bold, bool italic) {
     font.setBold(bold);
     font.setItalic(italic);
     const int wanted = cellHeightFor(nominalSize);
+    // The cell grows about linearly with the pixel size: one large probe gives the slope, and only the few
+    // sizes around the estimate are measured (each size loads a font engine, which start-up pays for).
+    font.setPixelSize(kProbePixels);
+    const double perPixel = std::max(1, cellHeight(font)) / double(kProbePixels);
+    const int first = std::max(1, static_cast<int>(wanted / perPixel) - 3);
     // Qt sizes fonts in whole pixels and rounds ascent and descent apart, so a family may skip the wanted
     // height; then the largest size below it is kinder to fixed layouts than one pixel too tall.
     QFont best = font;
-    best.setPixelSize(1);
-    for (int pixels = 1; pixels <= wanted * 2; ++pixels) {
+    best.setPixelSize(first);
+    int bestHeight = -1;
+    for (int pixels = first; pixels <= wanted * 2; ++pixels) {
         font.setPixelSize(pixels);
         const int height = cellHeight(font);
-        if (height <= wanted && height >= cellHeight(best)) {
+        if (height <= wanted && height >= bestHeight) {
             best = font;
+            bestHeight = height;
         }
         if (height >= wanted + 2) {
             break;
