@@ -134,7 +134,9 @@ std::optional<AniCursor> readAniCursor(std::span<const std::uint8_t> bytes) {
         }
         cursor.sequence = std::move(sequence);
     } else {
-        const std::uint32_t steps = cursor.header.steps != 0 ? cursor.header.steps : frameCount;
+        // Without a sequence the header's step count is all there is: a damaged one must not make us
+        // allocate gigabytes, so it is capped far above any real cursor.
+        const std::uint32_t steps = std::min(cursor.header.steps != 0 ? cursor.header.steps : frameCount, kMaxSteps);
         for (std::uint32_t step = 0; step < steps; ++step) {
             cursor.sequence.push_back(step % frameCount);
         }

@@ -44,6 +44,9 @@ struct AniCursor {
     std::vector<std::uint32_t> rates;              // per step: jiffies (1/60 s); may be 0 if the file says so
 };
 
+// The most animation steps a cursor may have when the file gives no sequence of its own.
+inline constexpr std::uint32_t kMaxSteps = 65536;
+
 std::optional<AniCursor> readAniCursor(std::span<const std::uint8_t> bytes);
 
 // One image chosen from an .ico/.cur file: the entry whose width is closest to `preferredSize` (larger wins a

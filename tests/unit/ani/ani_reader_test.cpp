@@ -139,6 +139,16 @@ TEST(AniReader, RejectsWhatIsNotAnAnimatedCursor) {
     }
 }
 
+// A damaged header step count with no sequence of its own must not decide how much memory we take.
+TEST(AniReader, HeaderStepCountIsCapped) {
+    const auto cursor =
+        readAniCursor(bytesOf({"RIFF", 72u, "ACON", "anih", 36u,    36u, 1u,     0xFFFFFFFFu, 0u, 0u,
+                               0u,     1u,  6u,     1u,     "LIST", 16u, "fram", "icon",      4u, "abcd"}));
+    ASSERT_TRUE(cursor.has_value());
+    EXPECT_EQ(cursor->sequence.size(), phonarix::ui::kMaxSteps);
+    EXPECT_EQ(cursor->rates.size(), phonarix::ui::kMaxSteps);
+}
+
 // Every truncation and every single-byte change of a real file must read cleanly or fail cleanly (run under
 // ASan/UBSan this is the check that no size field leads the walk out of bounds).
 TEST(AniReader, SurvivesTruncationAndByteDamage) {
