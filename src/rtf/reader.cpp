@@ -49,16 +49,11 @@ enum class Destination : std::uint8_t {
     FieldInstruction, // the instruction of a field
 };
 
+// Character properties as the group state holds them: the style flags as the sink will see them, and
+// the font and colours still as table indices (resolved when text is flushed).
 struct CharProps {
-    bool bold = false;
-    bool italic = false;
-    bool underline = false;
-    bool strike = false;
-    bool allCaps = false;
-    bool smallCaps = false;
+    CharFormat style; // fontName and colours stay unset here
     bool hidden = false;
-    VerticalAlign verticalAlign = VerticalAlign::Normal;
-    std::int32_t halfPoints = 0;
     std::int32_t font = -1; // -1: the document's default font
     std::int32_t foreground = 0;
     std::int32_t background = 0;
@@ -394,15 +389,7 @@ Color Reader::color(std::int32_t index) const {
 
 CharFormat Reader::resolvedFormat() {
     const CharProps& c = state().chars;
-    CharFormat f;
-    f.bold = c.bold;
-    f.italic = c.italic;
-    f.underline = c.underline;
-    f.strike = c.strike;
-    f.allCaps = c.allCaps;
-    f.smallCaps = c.smallCaps;
-    f.verticalAlign = c.verticalAlign;
-    f.halfPoints = c.halfPoints;
+    CharFormat f = c.style;
     if (const Font* font = currentFont()) {
         f.fontName = font->name;
     }
@@ -1048,40 +1035,40 @@ void Reader::controlWord(const Token& token) {
         c = CharProps{};
         break;
     case Word::b:
-        c.bold = on;
+        c.style.bold = on;
         break;
     case Word::i:
-        c.italic = on;
+        c.style.italic = on;
         break;
     case Word::ul:
-        c.underline = on;
+        c.style.underline = on;
         break;
     case Word::ulnone:
-        c.underline = false;
+        c.style.underline = false;
         break;
     case Word::strike:
-        c.strike = on;
+        c.style.strike = on;
         break;
     case Word::caps:
-        c.allCaps = on;
+        c.style.allCaps = on;
         break;
     case Word::scaps:
-        c.smallCaps = on;
+        c.style.smallCaps = on;
         break;
     case Word::v:
         c.hidden = on;
         break;
     case Word::super:
-        c.verticalAlign = VerticalAlign::Superscript;
+        c.style.verticalAlign = VerticalAlign::Superscript;
         break;
     case Word::sub:
-        c.verticalAlign = VerticalAlign::Subscript;
+        c.style.verticalAlign = VerticalAlign::Subscript;
         break;
     case Word::nosupersub:
-        c.verticalAlign = VerticalAlign::Normal;
+        c.style.verticalAlign = VerticalAlign::Normal;
         break;
     case Word::fs:
-        c.halfPoints = std::clamp(n, 0, 3276);
+        c.style.halfPoints = std::clamp(n, 0, 3276);
         break;
     case Word::f:
         c.font = n;
