@@ -27,8 +27,12 @@ bool xClick(const QPoint& global, int button) {
 // click on the icon brings the window back.
 TEST(Tray, HideToTrayAndRestoreByClickingTheIcon) {
     if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+        // Under CI a missing tool is a setup fault, not a reason to pass.
+        if (qEnvironmentVariableIsSet("CI"))
+            FAIL() << "trayer and xdotool are needed (scripts/setup.sh installs them)";
         GTEST_SKIP() << "trayer and xdotool are needed";
+    }
     QProcess trayer;
     trayer.start(QStringLiteral("trayer"),
                  {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--widthtype"),
