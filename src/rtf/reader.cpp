@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace phonarix::rtf {
 
@@ -74,10 +75,9 @@ struct GroupState {
 };
 
 struct Font {
-    std::string name;
+    std::string_view name; // interned: text waiting for the sink may still hold it after the font is redefined
     std::int32_t charset = -1;
     std::int32_t codePage = 0; // \cpgN
-    bool nameDone = false;
 };
 
 struct Field {
@@ -241,7 +241,11 @@ private:
     int m_documentCodePage = kDefaultCodePage;
     std::int32_t m_defaultFont = 0; // \deffN; font 0 where the document does not say
     std::unordered_map<std::int32_t, Font> m_fonts;
+    // Every font name read; a node container, so views into it outlive redefinitions and later insertions.
+    std::unordered_set<std::string> m_fontNames;
     Font* m_fontEntry = nullptr;
+    std::string m_fontEntryName; // the name of m_fontEntry as read so far
+    bool m_fontEntryNameDone = false;
     std::vector<Color> m_colors;
     Color m_colorEntry;
 
@@ -374,7 +378,7 @@ int Reader::currentCodePage() {
         return font->codePage;
     }
     int byCharset = codePageForCharset(font->charset);
-    if (byCharset == kCodePageSymbol && font->name.find("Wingdings") != std::string::npos) {
+    if (byCharset == kCodePageSymbol && font->name.find("Wingdings") != std::string_view::npos) {
         return kCodePageWingdings;
     }
     return byCharset != 0 ? byCharset : m_documentCodePage;
@@ -579,9 +583,9 @@ void Reader::textRun(std::string_view bytes) {
         }
         return;
     case Destination::FontTable:
-        if (m_fontEntry != nullptr && !m_fontEntry->nameDone) {
+        if (m_fontEntry != nullptr && !m_fontEntryNameDone) {
             std::size_t semicolon = bytes.find(';');
-            m_fontEntry->name.append(bytes.substr(0, semicolon));
+            m_fontEntryName.append(bytes.substr(0, semicolon));
             if (semicolon != std::string_view::npos) {
                 finishFontName();
             }
@@ -641,8 +645,8 @@ void Reader::hexByte(std::uint8_t byte) {
         return;
     }
     case Destination::FontTable:
-        if (m_fontEntry != nullptr && !m_fontEntry->nameDone) {
-            m_fontEntry->name.push_back(static_cast<char>(byte));
+        if (m_fontEntry != nullptr && !m_fontEntryNameDone) {
+            m_fontEntryName.push_back(static_cast<char>(byte));
         }
         return;
     default:
@@ -719,14 +723,16 @@ void Reader::fontEntry(std::int32_t number) {
     finishFontName();
     m_fontEntry = &m_fonts[number];
     *m_fontEntry = Font{};
+    m_fontEntryName.clear();
+    m_fontEntryNameDone = false;
 }
 
 void Reader::finishFontName() {
-    if (m_fontEntry == nullptr || m_fontEntry->nameDone) {
+    if (m_fontEntry == nullptr || m_fontEntryNameDone) {
         return;
     }
-    m_fontEntry->nameDone = true;
-    std::string& name = m_fontEntry->name;
+    m_fontEntryNameDone = true;
+    std::string& name = m_fontEntryName;
     name.erase(0, name.find_first_not_of(' '));
     name.erase(name.find_last_not_of(' ') + 1);
     if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
@@ -735,6 +741,7 @@ void Reader::finishFontName() {
         appendDecoded(decoded, name, codePage > 0 ? codePage : m_documentCodePage);
         name = decoded;
     }
+    m_fontEntry->name = *m_fontNames.insert(name).first;
 }
 
 void Reader::colorEntryEnd() {

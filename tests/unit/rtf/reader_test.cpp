@@ -186,6 +186,29 @@ TEST(Reader, GroupEndRestoresFormatAndPlainResets) {
     EXPECT_FALSE(sink.formats[3].italic);
 }
 
+// Text waiting for the sink keeps the font name it was written in, even when a later font table redefines the font.
+TEST(Reader, FontRedefinedWhileTextIsPending) {
+    struct Case {
+        std::string_view rtf;
+        std::vector<std::string> fontNames;
+    };
+    const Case cases[] = {
+        // A longer name (the padding is trimmed) reallocates the first one.
+        {R"({\rtf1{\fonttbl{\f0 Times New Roman Cyr;}}\f0 abc{\fonttbl{\f0                          Times New Roman Cyr;}})"
+         R"( def\par})",
+         {"Times New Roman Cyr"}},
+        {R"({\rtf1{\fonttbl{\f0 Times New Roman Cyr;}}\f0 abc{\fonttbl{\f0 Arial;}} def\par})",
+         {"Times New Roman Cyr", "Arial"}},
+        {R"({\rtf1{\fonttbl{\f0 Arial;}{\f1 Courier;}}\f1 abc{\fonttbl{\f1 Tahoma;}{\f2 A;}{\f3 B;}} def\f2 g\par})",
+         {"Courier", "Tahoma", "A"}},
+    };
+    for (const Case& c : cases) {
+        RecordingSink sink;
+        ASSERT_TRUE(readRtf(c.rtf, sink));
+        EXPECT_EQ(sink.fontNames, c.fontNames) << c.rtf;
+    }
+}
+
 TEST(Reader, PictureSizesAndData) {
     RecordingSink sink;
     ASSERT_TRUE(readRtf(R"({\rtf1{\pict\pngblip\picw10\pich20\picwgoal300\pichgoal600\picscalex50\picscaley200 )"
