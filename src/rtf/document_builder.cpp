@@ -5,8 +5,10 @@
 #include "rtf/reader.h"
 #include "rtf/web_address.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -17,7 +19,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace phonarix::rtf {
@@ -26,6 +30,8 @@ namespace {
 constexpr double kTwipsPerPixel = 15.0; // 1440 twips per inch at 96 pixels per inch
 constexpr int kMaxImageSide = 4000;
 constexpr int kUnknownImageSide = 32;
+// Placeholders are drawn at most this large and scaled to their display size, one image per drawn size.
+constexpr int kPlaceholderSide = 64;
 constexpr int kExactColumnGrowth = 32;
 constexpr std::size_t kMaxHintedColumns = 64;
 const QColor kLinkColor(0, 0, 255);
@@ -124,13 +130,34 @@ QImage placeholder(int width, int height) {
     return image;
 }
 
-QImage decodePicture(const Picture& picture) {
+// The size a placeholder shown at `width` x `height` is drawn at: the same shape, at most kPlaceholderSide.
+QSize placeholderSize(double width, double height) {
+    double scale = std::min(1.0, kPlaceholderSide / std::max(width, height));
+    return {std::max(1, static_cast<int>(width * scale + 0.5)), std::max(1, static_cast<int>(height * scale + 0.5))};
+}
+
+// Decodes an image when its header promises no more than `budget` pixels, and takes what it decoded from the
+// budget. A null image when the data is no image Qt reads or is too large.
+QImage decodeWithin(std::string_view data, const QByteArray& format, std::int64_t& budget) {
+    QByteArray bytes = QByteArray::fromRawData(data.data(), static_cast<qsizetype>(data.size()));
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    QSize size = reader.size();
+    if (size.isEmpty() || static_cast<std::int64_t>(size.width()) * size.height() > budget) {
+        return {};
+    }
+    QImage image = reader.read();
+    budget -= static_cast<std::int64_t>(image.width()) * image.height();
+    return image;
+}
+
+QImage decodePicture(const Picture& picture, std::int64_t& budget) {
     std::string bmp;
     switch (picture.kind) {
     case PictureKind::Png:
     case PictureKind::Jpeg:
-        return QImage::fromData(reinterpret_cast<const uchar*>(picture.data.data()),
-                                static_cast<int>(picture.data.size()));
+        return decodeWithin(picture.data, {}, budget);
     case PictureKind::Dib:
         bmp = bmpFromDib(picture.data);
         break;
@@ -146,7 +173,7 @@ QImage decodePicture(const Picture& picture) {
     if (bmp.empty()) {
         return {};
     }
-    return QImage::fromData(reinterpret_cast<const uchar*>(bmp.data()), static_cast<int>(bmp.size()), "BMP");
+    return decodeWithin(bmp, "BMP", budget);
 }
 
 class DocumentSink final : public Sink {
@@ -195,7 +222,8 @@ private:
         int column = 0;
         int usedColumns = 1;
         bool cellPending = true;
-        RowFormat widest; // the row definition with the most cells: column widths and borders
+        bool full = false; // no cells left in the document's budget: the rest of the table goes into its last cell
+        RowFormat widest;  // the row definition with the most cells: column widths and borders
         bool borders = false;
     };
 
@@ -227,8 +255,12 @@ private:
     }
 
     void insertLinked(std::string_view utf8, const QTextCharFormat& format);
-    void growColumns(Table& t, int needed);
+    bool takeCells(std::int64_t count);
+    bool growColumns(Table& t, int needed);
+    bool growRows(Table& t);
+    void fill(Table& t);
     void prepare();
+    QString placeholderName(double width, double height);
 
     QTextDocument& m_doc;
     QTextCursor m_cursor;
@@ -236,6 +268,9 @@ private:
     QString m_link;
     std::vector<Table> m_tables;
     int m_images = 0;
+    std::int64_t m_pixelBudget = kMaxPicturePixels;
+    std::map<std::pair<int, int>, QString> m_placeholders; // by drawn size
+    std::int64_t m_gridCells = 0;                          // cells of every table, spare ones included
 
     bool m_hasLastFormat = false;
     CharFormat m_lastFormat;
@@ -243,14 +278,55 @@ private:
     QTextCharFormat m_lastCharFormat;
 };
 
-void DocumentSink::growColumns(Table& t, int needed) {
+bool DocumentSink::takeCells(std::int64_t count) {
+    if (count > kMaxTableCells - m_gridCells) {
+        return false;
+    }
+    m_gridCells += count;
+    return true;
+}
+
+bool DocumentSink::growColumns(Table& t, int needed) {
     int columns = t.table->columns();
     if (needed <= columns) {
-        return;
+        return true;
     }
     // Exact growth for ordinary tables (no spare columns to remove later); doubling for runaway ones.
     int grown = needed <= kExactColumnGrowth ? needed : std::max(needed, 2 * columns);
+    std::int64_t rows = t.table->rows();
+    if (!takeCells((grown - columns) * rows)) {
+        grown = needed;
+        if (!takeCells((grown - columns) * rows)) {
+            return false;
+        }
+    }
     t.table->appendColumns(grown - columns);
+    return true;
+}
+
+bool DocumentSink::growRows(Table& t) {
+    int rows = t.table->rows();
+    std::int64_t columns = t.table->columns();
+    int added = rows;
+    if (!takeCells(added * columns)) {
+        added = 1;
+        if (!takeCells(columns)) {
+            return false;
+        }
+    }
+    t.table->appendRows(added);
+    return true;
+}
+
+// The document has no cells left for this table: the rest of it goes on in its last cell, a paragraph per cell.
+void DocumentSink::fill(Table& t) {
+    t.full = true;
+    t.row = std::max(t.row, 0);
+    t.column = t.table->columns() - 1;
+    t.usedColumns = t.table->columns();
+    t.cellPending = false;
+    m_cursor = t.table->cellAt(t.row, t.column).lastCursorPosition();
+    m_blockPending = true;
 }
 
 void DocumentSink::prepare() {
@@ -259,12 +335,14 @@ void DocumentSink::prepare() {
         if (t.row < 0) {
             t.row = 0; // content before any row: the reader always opens one, but stay safe
         }
-        growColumns(t, t.column + 1);
-        t.usedColumns = std::max(t.usedColumns, t.column + 1);
-        m_cursor = t.table->cellAt(t.row, t.column).firstCursorPosition();
-        t.cellPending = false;
-        m_blockPending = false;
-        return;
+        if (growColumns(t, t.column + 1)) {
+            t.usedColumns = std::max(t.usedColumns, t.column + 1);
+            m_cursor = t.table->cellAt(t.row, t.column).firstCursorPosition();
+            t.cellPending = false;
+            m_blockPending = false;
+            return;
+        }
+        fill(t);
     }
     if (m_blockPending) {
         m_cursor.insertBlock();
@@ -291,9 +369,19 @@ void DocumentSink::insertLinked(std::string_view utf8, const QTextCharFormat& fo
     }
 }
 
+QString DocumentSink::placeholderName(double width, double height) {
+    QSize size = placeholderSize(width, height);
+    QString& name = m_placeholders[{size.width(), size.height()}];
+    if (name.isEmpty()) {
+        name = QStringLiteral("rtf-placeholder:%1x%2").arg(size.width()).arg(size.height());
+        m_doc.addResource(QTextDocument::ImageResource, QUrl(name), placeholder(size.width(), size.height()));
+    }
+    return name;
+}
+
 void DocumentSink::picture(const Picture& picture) {
     prepare();
-    QImage image = decodePicture(picture);
+    QImage image = decodePicture(picture, m_pixelBudget);
     double width = picture.widthTwips > 0 ? pixels(picture.widthTwips) : image.width();
     double height = picture.heightTwips > 0 ? pixels(picture.heightTwips) : image.height();
     if (width <= 0 || height <= 0) {
@@ -301,11 +389,13 @@ void DocumentSink::picture(const Picture& picture) {
     }
     width = std::min<double>(width, kMaxImageSide);
     height = std::min<double>(height, kMaxImageSide);
+    QString name;
     if (image.isNull()) {
-        image = placeholder(std::max(1, static_cast<int>(width)), std::max(1, static_cast<int>(height)));
+        name = placeholderName(width, height);
+    } else {
+        name = QStringLiteral("rtf-image:%1").arg(++m_images);
+        m_doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
     }
-    QString name = QStringLiteral("rtf-image:%1").arg(++m_images);
-    m_doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
     QTextImageFormat format;
     format.setName(name);
     format.setWidth(width);
@@ -318,6 +408,11 @@ void DocumentSink::picture(const Picture& picture) {
 }
 
 void DocumentSink::tableBegin() {
+    if (!takeCells(1)) {
+        m_tables.push_back(Table{}); // no table: its cells become paragraphs where the text goes on
+        m_tables.back().cellPending = false;
+        return;
+    }
     if (m_blockPending && (m_tables.empty() || !m_tables.back().cellPending)) {
         // The table goes right after the paragraph that just ended; Qt opens the block after it by itself.
         m_blockPending = false;
@@ -330,7 +425,8 @@ void DocumentSink::tableBegin() {
     format.setBorder(0);
     format.setBorderCollapse(true);
     QTextTable* table = m_cursor.insertTable(1, 1, format);
-    m_tables.push_back(Table{table, -1, 0, 1, true, {}, false});
+    m_tables.push_back(Table{});
+    m_tables.back().table = table;
 }
 
 void DocumentSink::rowBegin(const RowFormat& definition) {
@@ -338,13 +434,17 @@ void DocumentSink::rowBegin(const RowFormat& definition) {
         return;
     }
     Table& t = m_tables.back();
+    if (t.table == nullptr || t.full) {
+        return;
+    }
     if (t.row < 0) {
         growColumns(t, static_cast<int>(std::min<std::size_t>(definition.cellRight.size(), kMaxHintedColumns)));
     }
-    ++t.row;
-    if (t.row >= t.table->rows()) {
-        t.table->appendRows(t.table->rows());
+    if (t.row + 1 >= t.table->rows() && !growRows(t)) {
+        fill(t);
+        return;
     }
+    ++t.row;
     t.column = 0;
     t.cellPending = true;
 }
@@ -352,7 +452,7 @@ void DocumentSink::rowBegin(const RowFormat& definition) {
 void DocumentSink::cellEnd(const ParaFormat& format) {
     prepare();
     m_cursor.setBlockFormat(toBlockFormat(format));
-    if (m_tables.empty()) {
+    if (m_tables.empty() || m_tables.back().table == nullptr || m_tables.back().full) {
         m_blockPending = true;
         return;
     }
@@ -366,6 +466,9 @@ void DocumentSink::rowEnd(const RowFormat& row) {
         return;
     }
     Table& t = m_tables.back();
+    if (t.table == nullptr) {
+        return;
+    }
     t.cellPending = false;
     t.usedColumns = std::max(t.usedColumns, t.column);
     t.borders = t.borders || row.borders;
@@ -381,11 +484,16 @@ void DocumentSink::tableEnd() {
     Table t = std::move(m_tables.back());
     m_tables.pop_back();
     QTextTable* table = t.table;
+    if (table == nullptr) {
+        return;
+    }
     int rows = std::max(1, t.row + 1);
     if (table->rows() > rows) {
+        m_gridCells -= static_cast<std::int64_t>(table->rows() - rows) * table->columns();
         table->removeRows(rows, table->rows() - rows);
     }
     if (table->columns() > t.usedColumns) {
+        m_gridCells -= static_cast<std::int64_t>(table->columns() - t.usedColumns) * table->rows();
         table->removeColumns(t.usedColumns, table->columns() - t.usedColumns);
     }
     QTextTableFormat format = table->format();

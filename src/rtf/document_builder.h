@@ -3,19 +3,26 @@
 // Builds a QTextDocument from a document payload for the read-only viewer.
 //
 // RTF payloads go through the RTF reader: character and paragraph formats, lists as their visible text, real
-// QTextTables, pictures as image resources of the document shown at their display size (a grey placeholder of
-// that size for vector metafiles and undecodable data), HYPERLINK fields as anchors. Web addresses in the text
-// (http://, https://, ftp://, www., mailto:) become anchors too. Any other payload is Windows-1251 plain text up
+// QTextTables, pictures as image resources of the document shown at their display size (a small grey placeholder,
+// scaled to that size, for vector metafiles and undecodable data), HYPERLINK fields as anchors. Web addresses in the
+// text (http://, https://, ftp://, www., mailto:) become anchors too. Any other payload is Windows-1251 plain text up
 // to its first NUL byte, one block per line.
 //
 // The caller sets the default font; fonts named by the document are passed to Qt by name. Must run on the
 // thread that owns `doc` (the GUI thread for a document shown in a widget).
 
+#include <cstdint>
 #include <string_view>
 
 class QTextDocument;
 
 namespace phonarix::rtf {
+
+// Limits per document, far above any real one, that keep hostile input from taking unbounded memory: pixels of
+// decoded pictures (later pictures show the placeholder) and cells of all tables (a table that reaches the limit
+// takes the rest of its text into its last cell; tables begun after that become plain paragraphs).
+inline constexpr std::int64_t kMaxPicturePixels = 16 * 1024 * 1024;
+inline constexpr std::int64_t kMaxTableCells = 65536;
 
 // Clears `doc` (content and resources) and fills it with `payload`.
 void buildDocument(QTextDocument& doc, std::string_view payload);

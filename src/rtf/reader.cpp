@@ -37,7 +37,6 @@ namespace {
 
 constexpr int kDefaultCodePage = 1251;
 constexpr std::int32_t kMaxTableLevel = 16;
-constexpr std::size_t kMaxCells = 256;
 
 // Where the text of a group goes.
 enum class Destination : std::uint8_t {
@@ -99,6 +98,7 @@ struct PictureState {
 
 struct OpenTable {
     bool rowOpen = false;
+    std::size_t cellsEnded = 0; // cells of the open row closed so far
 };
 
 int hexNibble(unsigned char c) {
@@ -212,6 +212,7 @@ private:
 
     std::int32_t tableLevel() const;
     void syncTables(std::int32_t level);
+    void openRow();
     void closeTopTable();
     void beginContent(std::int32_t level);
     void paragraphEnd();
@@ -492,16 +493,17 @@ void Reader::syncTables(std::int32_t level) {
         closeTopTable();
     }
     while (m_tables.size() < wanted) {
-        if (!m_tables.empty() && !m_tables.back().rowOpen) {
-            m_sink.rowBegin(m_row);
-            m_tables.back().rowOpen = true;
-        }
+        openRow();
         m_sink.tableBegin();
         m_tables.emplace_back();
     }
+    openRow();
+}
+
+void Reader::openRow() {
     if (!m_tables.empty() && !m_tables.back().rowOpen) {
         m_sink.rowBegin(m_row);
-        m_tables.back().rowOpen = true;
+        m_tables.back() = OpenTable{true, 0};
     }
 }
 
@@ -525,7 +527,13 @@ void Reader::cellEnd() {
     syncTables(level);
     ParaFormat format = state().para.format;
     format.tableLevel = level;
-    m_sink.cellEnd(format);
+    OpenTable& table = m_tables.back();
+    if (table.cellsEnded + 1 < kMaxCellsPerRow) {
+        ++table.cellsEnded;
+        m_sink.cellEnd(format);
+    } else {
+        m_sink.paragraphEnd(format); // the row's last cell takes the rest of the row, a paragraph per cell
+    }
     m_paragraphHasContent = false;
 }
 
@@ -1141,7 +1149,7 @@ void Reader::controlWord(const Token& token) {
         m_row.left = n;
         break;
     case Word::cellx:
-        if (m_row.cellRight.size() < kMaxCells) {
+        if (m_row.cellRight.size() < kMaxCellsPerRow) {
             m_row.cellRight.push_back(n);
         }
         break;

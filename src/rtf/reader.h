@@ -24,6 +24,9 @@
 namespace phonarix::rtf {
 
 inline constexpr std::size_t kMaxDepth = 4096;
+// Cells of one table row (and \cellx edges of one row definition); the text of further cells goes on in the
+// last cell, a paragraph per cell.
+inline constexpr std::size_t kMaxCellsPerRow = 256;
 
 struct Color {
     std::uint8_t red = 0;

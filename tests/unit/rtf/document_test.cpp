@@ -2,6 +2,7 @@
 
 #include "corpus.h"
 #include "rtf/document_builder.h"
+#include "rtf/reader.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace phonarix::rtf {
 namespace {
@@ -54,7 +56,8 @@ std::vector<QTextImageFormat> images(const QTextDocument& doc) {
     std::vector<QTextImageFormat> found;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().charFormat().isImageFormat()) {
+            // Images side by side with the same format (a shared placeholder) make one fragment.
+            for (int i = 0; it.fragment().charFormat().isImageFormat() && i < it.fragment().length(); ++i) {
                 found.push_back(it.fragment().charFormat().toImageFormat());
             }
         }
@@ -177,6 +180,63 @@ TEST(Document, TablesGrownInStepsKeepNoSpareRowsOrColumns) {
     EXPECT_EQ(table->columns(), 40);
 }
 
+// The top-level tables of the document.
+std::vector<QTextTable*> tables(const QTextDocument& doc) {
+    std::vector<QTextTable*> found;
+    for (QTextFrame* frame : doc.rootFrame()->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(frame)) {
+            found.push_back(table);
+        }
+    }
+    return found;
+}
+
+QString cellText(QTextTable* table, int row, int column) {
+    QTextTableCell cell = table->cellAt(row, column);
+    QTextCursor cursor = cell.firstCursorPosition();
+    cursor.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+    return cursor.selectedText();
+}
+
+// A row of `cells` cells, the text of each its number.
+std::string tableRow(int cells) {
+    std::string row = R"(\trowd\cellx100\intbl )";
+    for (int cell = 0; cell < cells; ++cell) {
+        row += std::to_string(cell) + "\\cell ";
+    }
+    return row + "\\row ";
+}
+
+TEST(Document, RowsLongerThanTheCapEndInTheirLastCell) {
+    QTextDocument doc;
+    buildDocument(doc, "{\\rtf1 " + tableRow(300) + "}");
+    auto found = tables(doc);
+    ASSERT_EQ(found.size(), 1u);
+    ASSERT_EQ(found[0]->columns(), static_cast<int>(kMaxCellsPerRow));
+    QString last = cellText(found[0], 0, found[0]->columns() - 1);
+    EXPECT_TRUE(last.startsWith("255") && last.endsWith("299")) << last.toStdString();
+}
+
+// Hostile input: rows of the longest kind until the document's cells run out. The table stops growing, its rest
+// goes into its last cell, and a later table is plain paragraphs; no text is lost.
+TEST(Document, TableCellsPerDocumentAreCapped) {
+    int rows = static_cast<int>(kMaxTableCells / static_cast<std::int64_t>(kMaxCellsPerRow)) + 2;
+    std::string rtf = "{\\rtf1 ";
+    for (int row = 0; row < rows; ++row) {
+        rtf += tableRow(static_cast<int>(kMaxCellsPerRow));
+    }
+    rtf += R"(\pard between\par\trowd\cellx100\intbl after1\cell after2\cell\row})";
+    QTextDocument doc;
+    buildDocument(doc, rtf);
+    auto found = tables(doc);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_LE(static_cast<std::int64_t>(found[0]->rows()) * found[0]->columns(), kMaxTableCells);
+    QString last = cellText(found[0], found[0]->rows() - 1, found[0]->columns() - 1);
+    EXPECT_TRUE(last.endsWith(QString("254") + QChar::ParagraphSeparator + "255")) << last.right(40).toStdString();
+    QString text = doc.toPlainText();
+    EXPECT_TRUE(text.endsWith("between\nafter1\nafter2")) << text.right(40).toStdString();
+}
+
 TEST(Document, NestedTableSitsInItsCell) {
     QTextDocument doc;
     buildDocument(doc,
@@ -216,6 +276,51 @@ TEST(Document, PicturesBecomeImageResourcesAtDisplaySize) {
     EXPECT_EQ(vector.size(), QSize(48, 24));
     EXPECT_EQ(vector.pixelColor(10, 10), QColor(0xD4, 0xD4, 0xD4));
     EXPECT_EQ(resourceImage(doc, found[3]).size(), QSize(20, 20)); // undecodable data: placeholder too
+}
+
+// 200 of these asked for 64 MB each: the placeholder is drawn small, once per drawn size, and shown scaled.
+TEST(Document, PlaceholdersAreDrawnSmallAndScaledToTheirDisplaySize) {
+    std::string rtf = "{\\rtf1 ";
+    for (int i = 0; i < 3; ++i) {
+        rtf += R"({\pict\picwgoal60000\pichgoal60000 00})";
+    }
+    rtf += R"({\pict\picwgoal60000\pichgoal1500 00}})";
+    QTextDocument doc;
+    buildDocument(doc, rtf);
+    auto found = images(doc);
+    ASSERT_EQ(found.size(), 4u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_DOUBLE_EQ(found[i].width(), 4000.0);
+        EXPECT_DOUBLE_EQ(found[i].height(), 4000.0);
+        EXPECT_EQ(found[i].name(), found[0].name());
+    }
+    EXPECT_EQ(resourceImage(doc, found[0]).size(), QSize(64, 64));
+    EXPECT_DOUBLE_EQ(found[3].width(), 4000.0);
+    EXPECT_DOUBLE_EQ(found[3].height(), 100.0);
+    QImage wide = resourceImage(doc, found[3]);
+    EXPECT_EQ(wide.size(), QSize(64, 2));
+    EXPECT_EQ(wide.pixelColor(10, 0), QColor(0x80, 0x80, 0x80)); // the edge, drawn at the small size
+}
+
+TEST(Document, DecodedPicturesShareAPixelBudget) {
+    const int side = 2048;
+    const int decodable = static_cast<int>(kMaxPicturePixels / (side * side));
+    std::string picture = R"({\pict\pngblip\picwgoal1500\pichgoal1500 )" + hex(png(side, side, Qt::red)) + "}";
+    std::string rtf = "{\\rtf1 ";
+    for (int i = 0; i <= decodable; ++i) {
+        rtf += picture;
+    }
+    QTextDocument doc;
+    buildDocument(doc, rtf + "}");
+    auto found = images(doc);
+    ASSERT_EQ(found.size(), static_cast<std::size_t>(decodable + 1));
+    for (int i = 0; i < decodable; ++i) {
+        EXPECT_EQ(resourceImage(doc, found[i]).size(), QSize(side, side)) << i;
+    }
+    EXPECT_DOUBLE_EQ(found.back().width(), 100.0);
+    QImage past = resourceImage(doc, found.back());
+    EXPECT_EQ(past.size(), QSize(64, 64)) << "past the budget: the placeholder";
+    EXPECT_EQ(past.pixelColor(10, 10), QColor(0xD4, 0xD4, 0xD4));
 }
 
 TEST(Document, BitmapsInsideDibAndRichEditMetafiles) {

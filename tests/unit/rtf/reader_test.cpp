@@ -240,6 +240,26 @@ TEST(Reader, RowFormatCarriesCellEdgesAndBorders) {
     EXPECT_FALSE(sink.rows[1].borders);
 }
 
+TEST(Reader, CellsPerRowAreCapped) {
+    std::string rtf = R"({\rtf1\trowd\cellx100\intbl )";
+    for (int cell = 0; cell < 300; ++cell) {
+        rtf += "c" + std::to_string(cell) + "\\cell ";
+    }
+    rtf += R"(\row})";
+    std::string log = record(rtf);
+    auto count = [&](std::string_view mark) {
+        std::size_t n = 0;
+        for (std::size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(count("|"), kMaxCellsPerRow - 1);
+    // The last cell holds the rest of the row, a paragraph per cell.
+    EXPECT_NE(log.find("|c255¶c256¶"), std::string::npos);
+    EXPECT_TRUE(log.ends_with("c299¶⏎T]")) << log.substr(log.size() - 40);
+}
+
 // ---- Plain text ------------------------------------------------------------------------------------------
 
 TEST(PlainText, ParagraphsTablesAndPictures) {
