@@ -10,6 +10,7 @@
 
 #include <QPdfWriter>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -241,6 +242,33 @@ TEST(DocumentPrinting, PagesFollowTheLength) {
         EXPECT_GE(pages, minPages) << lines;
         EXPECT_LE(pages, maxPages) << lines;
     }
+}
+
+// A PDF printer with wide margins stands in for a printer with an unprintable border: the body must lie
+// 10 printer pixels inside the printable area, not 10 pixels from the paper's edge.
+TEST(DocumentPrinting, MarginLiesInsideThePrintableArea) {
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+    printer.setPageMargins(QMarginsF(12, 17, 9, 21), QPageLayout::Millimeter);
+    DocumentPrinter::prepare(printer);
+
+    const QPageLayout layout = printer.pageLayout();
+    const int dpi = printer.resolution();
+    const QRect printable = layout.fullRectPixels(dpi).marginsRemoved(layout.marginsPixels(dpi));
+    ASSERT_GT(printable.left(), 100); // the stand-in border is there
+    const QRect expected = printable.adjusted(10, 10, -10, -10);
+
+    // The device's origin on the paper, then the body drawn into in device coordinates.
+    const QPoint origin = printer.pageRect(QPrinter::DevicePixel).topLeft().toPoint();
+    const QRect used = DocumentPrinter::body(printer).toRect().translated(origin);
+    EXPECT_EQ(used, expected);
+    EXPECT_EQ(printer.docName(), QStringLiteral("Print file"));
+
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("one line"));
+    EXPECT_EQ(DocumentPrinter::paint(doc, printer), 1);
 }
 
 TEST(DocumentPrinting, NoPrinterPrintsNothing) {
