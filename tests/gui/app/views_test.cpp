@@ -6,6 +6,7 @@
 #include "gui_support.h"
 #include "module_fixture.h"
 #include "ui/gradient_button.h"
+#include "ui/qt_module_loader.h"
 #include "ui/system_colours.h"
 
 #include <QPdfWriter>
@@ -18,6 +19,8 @@
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace phonarix::app;
 using phonarix::ui::GradientButton;
@@ -210,6 +213,56 @@ TEST_F(ViewsTest, StateTableAcrossViews) {
     click(&m_views->toolbar().backButton());
     click(topic(QStringLiteral("FAQ")));
     expectView(View::Faq); // Печать stays hidden after a document
+}
+
+// A document's outcome comes from a worker, after the click. If the user has gone elsewhere meanwhile,
+// the document must not open over that view.
+TEST_F(ViewsTest, OutcomeForALeftViewIsDropped) {
+    writeModule(QStringLiteral("files/setool.pxm"), QByteArray("{\\rtf1 late document\\par}"));
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+        View expected;
+    };
+    const Case cases[] = {
+        {"FAQ", [&] { click(topic(QStringLiteral("FAQ"))); }, View::Faq},
+        {"More", [&] { click(topic(QStringLiteral("More"))); }, View::Cda},
+        {"More then Back",
+         [&] {
+             click(topic(QStringLiteral("More")));
+             click(&m_views->toolbar().backButton());
+         },
+         View::Home},
+    };
+    QList<QSignalSpy*> results;
+    for (auto* loader : m_views->findChildren<phonarix::ui::QtModuleLoader*>())
+        results << new QSignalSpy(loader, &phonarix::ui::QtModuleLoader::result);
+    auto delivered = [&] {
+        qsizetype n = 0;
+        for (QSignalSpy* spy : results)
+            n += spy->count();
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = delivered();
+        click(topic(QStringLiteral("Setool2")));
+        c.leave();
+        ASSERT_EQ(delivered(), before) << "the outcome came before the user left: nothing shown";
+        ASSERT_TRUE(waitUntil([&] { return delivered() == before + 1; })); // faq.pxm is missing: no FAQ result
+        QTest::qWait(20);
+        expectView(c.expected);
+        if (c.expected != View::Home)
+            click(&m_views->toolbar().backButton());
+        expectView(View::Home);
+    }
+    qDeleteAll(results);
+
+    // Staying in the home view, the outcome opens the document as before.
+    click(topic(QStringLiteral("Setool2")));
+    EXPECT_TRUE(waitUntil([&] { return m_views->viewer().isVisible(); }));
+    expectView(View::Document);
+    EXPECT_EQ(viewerText().trimmed(), QStringLiteral("late document"));
 }
 
 TEST_F(ViewsTest, LinksAreShownButClickingOpensNothing) {
