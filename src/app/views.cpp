@@ -7,11 +7,11 @@
 #include "app/window_commands.h"
 #include "modules/module_loader.h"
 #include "modules/table_text.h"
-#include "ui/builtin_texts.h"
-#include "ui/fonts.h"
-#include "ui/gradient_button.h"
-#include "ui/qt_module_loader.h"
-#include "ui/text_codec.h"
+#include "ui/services/builtin_texts.h"
+#include "ui/services/fonts.h"
+#include "ui/widgets/gradient_button.h"
+#include "ui/threading/qt_module_loader.h"
+#include "ui/services/text_codec.h"
 
 #include <QPlainTextEdit>
 

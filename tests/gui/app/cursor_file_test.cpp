@@ -2,7 +2,7 @@
 #include "app/main_window.h"
 #include "app/program.h"
 #include "gui_support.h"
-#include "ui/gui_handoff.h"
+#include "ui/threading/gui_handoff.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -6,8 +6,8 @@
 #include "app/views.h"
 #include "app/window_commands.h"
 #include "gui_support.h"
-#include "ui/gradient_button.h"
-#include "ui/title_strip.h"
+#include "ui/widgets/gradient_button.h"
+#include "ui/widgets/title_strip.h"
 #include "windows/cables_window.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "gui_helpers.h"
-#include "ui/system_colours.h"
-#include "ui/table_view.h"
-#include "ui/text_codec.h"
+#include "ui/services/system_colours.h"
+#include "ui/widgets/table_view.h"
+#include "ui/services/text_codec.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "ui/gui_handoff.h"
+#include "ui/threading/gui_handoff.h"
 
 #include <QCoreApplication>
 #include <QThread>

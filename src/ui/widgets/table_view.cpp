@@ -1,8 +1,8 @@
-#include "ui/table_view.h"
+#include "ui/widgets/table_view.h"
 
 #include "modules/table_text.h"
-#include "ui/fonts.h"
-#include "ui/text_codec.h"
+#include "ui/services/fonts.h"
+#include "ui/services/text_codec.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
