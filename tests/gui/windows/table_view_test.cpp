@@ -1,4 +1,5 @@
 #include "gui_helpers.h"
+#include "modules/table_text.h"
 #include "ui/system_colours.h"
 #include "ui/table_view.h"
 #include "ui/text_codec.h"
@@ -171,6 +172,20 @@ TEST_F(TableViewTest, LooksAndSelectionHighlight) {
     }
     ui::TableView* sunken = make(kLinksSpec, {false, Settings::Selection::FirstCell, Settings::Frame::Sunken});
     EXPECT_EQ(sunken->frameShadow(), QFrame::Sunken);
+}
+
+TEST_F(TableViewTest, KeepsAtMostTheRowCapAndTheColumns) {
+    ui::TableView* table = make(kLinksSpec, {});
+    QByteArray text;
+    for (std::size_t r = 0; r < modules::kMaxTableRows + 3; ++r)
+        text += "r" + QByteArray::number(static_cast<qulonglong>(r)) + "#a#b#c#d\r\n";
+    table->load(text);
+    ASSERT_EQ(table->rowCount(), static_cast<int>(modules::kMaxTableRows));
+    QSignalSpy inserted(table->model(), &QAbstractItemModel::rowsInserted);
+    table->addRow(QStringLiteral("dropped"));
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(table->rowCount(), static_cast<int>(modules::kMaxTableRows));
+    EXPECT_EQ(row(*table, static_cast<int>(modules::kMaxTableRows) - 1), (QStringList{"r99999", "a", "b", "<none>"}));
 }
 
 } // namespace

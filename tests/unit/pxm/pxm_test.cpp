@@ -186,6 +186,12 @@ TEST_F(PxmTest, TablePrintsJson) {
               "[\n  [\"a\\\"b\", \"c\\\\d\"],\n  [\"\\te\\u0001\", \"\\nf\"],\n  [\"\"],\n  [\"Да\", \"\"]\n]\n");
     writeFile("empty.pxm", testing::moduleWithPayload(""));
     EXPECT_EQ(pxm({"table", "empty.pxm"}).out, "[]\n");
+
+    // Cells past the columns shown are dropped, as in the program's tables.
+    writeFile("wide.pxm", testing::moduleWithPayload("a#b#c#d#e#f\r\n" + std::string(1u << 20, '#')));
+    EXPECT_EQ(pxm({"table", "wide.pxm"}).out, "[\n  [\"a\", \"b\", \"c\", \"d\"],\n  [\"\", \"\", \"\", \"\"]\n]\n");
+    EXPECT_EQ(pxm({"table", "--columns", "2", "wide.pxm"}).out, "[\n  [\"a\", \"b\"],\n  [\"\", \"\"]\n]\n");
+    EXPECT_EQ(pxm({"table", "--columns", "x", "wide.pxm"}).status, 2);
 }
 
 TEST_F(PxmTest, TextPrintsTheDocumentAsUtf8) {
