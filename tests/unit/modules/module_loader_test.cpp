@@ -170,6 +170,41 @@ TEST_F(ModuleLoaderTest, DestroyingDuringADecodeDeliversNothing) {
     EXPECT_TRUE(m_outcomes.results().empty());
 }
 
+// Bytes after the stream are ignored, so a module may be padded; files padded (sparsely, taking no
+// disk) past what any allowed stream can use are refused before load() returns, and those within it
+// are read only as far as their stream goes.
+TEST_F(ModuleLoaderTest, PaddedFilesAreCheckedByTheirSizeNotRead) {
+    const Bytes module = testing::moduleWithPayload("padded");
+    struct Case {
+        const char* name;
+        std::uintmax_t size;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"eight-gib.pxm", std::uintmax_t{8} << 30, false},
+        {"one-over.pxm", kHeaderSize + kMaxStreamSize + 1, false},
+        {"at-the-limit.pxm", kHeaderSize + kMaxStreamSize, true},
+    };
+    auto loader = makeNamedLoader(m_outcomes.callbacks());
+    for (const Case& c : cases) {
+        const std::string path = std::string("files/") + c.name;
+        testing::writeFile(path, module);
+        std::filesystem::resize_file(path, c.size);
+        loader->load(c.name);
+        if (c.loads) {
+            ASSERT_TRUE(m_outcomes.waitForResults(1)) << c.name;
+            EXPECT_EQ(m_outcomes.results().back(), "padded");
+            waitIdle(*loader);
+        } else {
+            ASSERT_FALSE(m_outcomes.failures().empty()) << c.name;
+            EXPECT_EQ(m_outcomes.failures().back(), kNotOriginalText) << c.name;
+            EXPECT_FALSE(loader->busy()) << c.name;
+        }
+        std::filesystem::remove(path);
+    }
+    EXPECT_EQ(m_outcomes.failures().size(), 2u);
+}
+
 TEST(PathPattern, Expands) {
     EXPECT_EQ(expandPathPattern("files/%1", "setool.pxm"), "files/setool.pxm");
     EXPECT_EQ(expandPathPattern("files/%1", ""), "files/");
