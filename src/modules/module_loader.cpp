@@ -1,6 +1,8 @@
 #include "modules/module_loader.h"
 
 #include <array>
+#include <new>
+#include <stdexcept>
 
 namespace phonarix::modules {
 
@@ -117,9 +119,14 @@ void ModuleLoader::load(std::string_view name) {
 }
 
 void ModuleLoader::decode(OpenedModule& module) {
-    const DecodeResult decoded = decodeModule(module, &m_cancel);
-    if (decoded.ok() && !m_cancel.load() && m_callbacks.result) {
-        m_callbacks.result(decoded.payload);
+    // Out of memory while decoding or delivering ends the request without an outcome, like a bad stream.
+    try {
+        const DecodeResult decoded = decodeModule(module, &m_cancel);
+        if (decoded.ok() && !m_cancel.load() && m_callbacks.result) {
+            m_callbacks.result(decoded.payload);
+        }
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
     }
 }
 

@@ -12,15 +12,17 @@
 //   5. the open file, positioned at byte 20, becomes this request's payload input;
 //   6. while this loader's previous decode still runs, the request ends here without an outcome;
 //   7. otherwise a new worker thread decodes the input (lzma_decoder.h), reading the file only as far
-//      as the stream goes, and delivers result(); a failed decode delivers nothing.
+//      as the stream goes, and delivers result(); a failed decode delivers nothing, and so does one
+//      that runs out of memory.
 // At most one outcome per request; some requests (failed decode, busy loader) produce none.
 //
 // Threads: load(), busy(), currentPath() and destruction belong to one owner thread. failure() and
 // vanished() run on that thread before load() returns. result() runs on the worker thread; its span is
 // valid only during the call, so consumers copy the bytes and post them to their own thread. A callback
 // must never block waiting for the owner thread (the owner may be in the destructor, joining the worker)
-// and must not throw. The destructor cancels a running decode (polled per 64 KiB of output), joins the
-// worker and returns within milliseconds; no callback runs after it returns.
+// and must not throw, save std::bad_alloc or std::length_error: out of memory ends the request quietly. The destructor
+// cancels a running decode (polled per 64 KiB of output), joins the worker and returns within milliseconds; no callback
+// runs after it returns.
 
 #include "modules/file_read.h"
 #include "modules/lzma_decoder.h"

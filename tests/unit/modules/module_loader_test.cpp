@@ -1,3 +1,4 @@
+#include "allocation_limit.h"
 #include "module_writer.h"
 #include "modules/module_loader.h"
 
@@ -203,6 +204,24 @@ TEST_F(ModuleLoaderTest, PaddedFilesAreCheckedByTheirSizeNotRead) {
         std::filesystem::remove(path);
     }
     EXPECT_EQ(m_outcomes.failures().size(), 2u);
+}
+
+// Running out of memory on the worker (here: no block over 1 MiB for a 4 MiB payload) ends the request
+// without an outcome instead of ending the program; the loader is ready for the next request.
+TEST_F(ModuleLoaderTest, OutOfMemoryWhileDecodingGivesNoOutcome) {
+    testing::writeFile("files/big.pxm", testing::moduleWithPayload(std::string(4u << 20, 'm')));
+    testing::writeFile("files/small.pxm", testing::moduleWithPayload("small"));
+    auto loader = makeNamedLoader(m_outcomes.callbacks());
+    {
+        const testsupport::AllocationLimit limit(1u << 20);
+        loader->load("big.pxm");
+        waitIdle(*loader);
+    }
+    EXPECT_TRUE(m_outcomes.results().empty());
+    EXPECT_TRUE(m_outcomes.failures().empty());
+    loader->load("small.pxm");
+    ASSERT_TRUE(m_outcomes.waitForResults(1));
+    EXPECT_EQ(m_outcomes.results(), (std::vector<std::string>{"small"}));
 }
 
 TEST(PathPattern, Expands) {
