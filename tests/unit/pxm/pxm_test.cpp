@@ -240,6 +240,18 @@ TEST_F(PxmTest, UpdatesListsValidModulesInNameOrder) {
     EXPECT_EQ(pxm({"updates", "no-such-dir"}).status, 1);
 }
 
+TEST_F(PxmTest, UpdatesRefusesNamesTheListCannotCarry) {
+    for (const std::string name : {"a#b.pxm", "a\rb.pxm", "a\nb.pxm", "#.pxm"}) {
+        std::filesystem::remove_all("pub");
+        writeFile("pub/fine.pxm", testing::moduleWithPayload("f"));
+        writeFile("pub/" + name, testing::moduleWithPayload("x"));
+        const PxmRun run = pxm({"updates", "pub"});
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_EQ(run.out, "") << name;
+        EXPECT_EQ(run.err, "pxm: pub/" + name + ": name holds \"#\", CR or LF, which the list cannot carry\n") << name;
+    }
+}
+
 TEST_F(PxmTest, CMakePackFunctionBuildsAModule) {
     std::filesystem::copy_file(PXM_PACKED_SAMPLE, "sample.pxm");
     const PxmRun run = pxm({"info", "sample.pxm"});
