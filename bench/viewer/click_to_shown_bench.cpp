@@ -7,8 +7,8 @@
 #include "app/views.h"
 #include "module_fixture.h"
 #include "ui/services/fonts.h"
-#include "ui/widgets/gradient_button.h"
 #include "ui/services/text_codec.h"
+#include "ui/widgets/gradient_button.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -8,10 +8,10 @@
 #include "app/views.h"
 #include "app/window_commands.h"
 #include "resource_paths.h"
-#include "ui/widgets/animated_cursor.h"
 #include "ui/services/fonts.h"
-#include "ui/threading/gui_handoff.h"
 #include "ui/services/message_box.h"
+#include "ui/threading/gui_handoff.h"
+#include "ui/widgets/animated_cursor.h"
 
 #include <QApplication>
 #include <QFile>

@@ -9,9 +9,9 @@
 #include "modules/table_text.h"
 #include "ui/services/builtin_texts.h"
 #include "ui/services/fonts.h"
-#include "ui/widgets/gradient_button.h"
-#include "ui/threading/qt_module_loader.h"
 #include "ui/services/text_codec.h"
+#include "ui/threading/qt_module_loader.h"
+#include "ui/widgets/gradient_button.h"
 
 #include <QPlainTextEdit>
 

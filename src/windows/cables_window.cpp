@@ -1,7 +1,7 @@
 #include "windows/cables_window.h"
 
-#include "ui/widgets/bevel_panel.h"
 #include "ui/services/fonts.h"
+#include "ui/widgets/bevel_panel.h"
 #include "ui/widgets/gradient_button.h"
 
 #include <QLabel>

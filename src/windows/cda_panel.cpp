@@ -2,9 +2,9 @@
 
 #include "modules/module_loader.h"
 #include "ui/services/builtin_texts.h"
-#include "ui/widgets/command_value.h"
 #include "ui/services/fonts.h"
 #include "ui/threading/qt_module_loader.h"
+#include "ui/widgets/command_value.h"
 #include "ui/widgets/table_view.h"
 
 #include <QFontMetrics>

@@ -3,9 +3,9 @@
 #include "modules/module_loader.h"
 #include "ui/services/builtin_texts.h"
 #include "ui/services/fonts.h"
-#include "ui/widgets/gradient_button.h"
-#include "ui/threading/qt_module_loader.h"
 #include "ui/services/system_colours.h"
+#include "ui/threading/qt_module_loader.h"
+#include "ui/widgets/gradient_button.h"
 #include "ui/widgets/table_view.h"
 
 #include <QDesktopServices>

@@ -1,8 +1,8 @@
 #include "ui/widgets/secondary_window.h"
 
+#include "ui/services/fonts.h"
 #include "ui/widgets/animated_cursor.h"
 #include "ui/widgets/command_value.h"
-#include "ui/services/fonts.h"
 #include "ui/widgets/gradient_button.h"
 #include "ui/widgets/title_strip.h"
 

@@ -6,9 +6,9 @@
 #include "app/window_commands.h"
 #include "gui_support.h"
 #include "module_fixture.h"
-#include "ui/widgets/gradient_button.h"
-#include "ui/threading/qt_module_loader.h"
 #include "ui/services/system_colours.h"
+#include "ui/threading/qt_module_loader.h"
+#include "ui/widgets/gradient_button.h"
 
 #include <QPdfWriter>
 #include <QPlainTextEdit>

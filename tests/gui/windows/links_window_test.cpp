@@ -1,9 +1,9 @@
 #include "gui_helpers.h"
 #include "gui_support.h"
 #include "module_fixture.h"
+#include "ui/services/text_codec.h"
 #include "ui/widgets/gradient_button.h"
 #include "ui/widgets/table_view.h"
-#include "ui/services/text_codec.h"
 #include "ui/widgets/title_strip.h"
 #include "windows/links_window.h"
 

@@ -1,5 +1,5 @@
-#include "ani_test_util.h"
 #include "ani/ani_file.h"
+#include "ani_test_util.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
+#include "ani/ani_file.h"
 #include "ani_test_util.h"
 #include "ani_writer.h"
 #include "cursor_art.h"
-#include "ani/ani_file.h"
 
 #include <gtest/gtest.h>
 
