@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -158,7 +159,7 @@ BENCHMARK(BM_ModuleLoader)->Unit(benchmark::kMillisecond)->UseRealTime()->Measur
 
 void BM_TableTextLoad(benchmark::State& state) {
     const std::string& text = tableText();
-    TableText table;
+    TableText table(4, std::numeric_limits<std::size_t>::max()); // every row, to time the parser itself
     for (auto _ : state) {
         table.load(text);
         benchmark::DoNotOptimize(table.rowCount());

@@ -6,9 +6,9 @@
 #include "app/main_window.h"
 #include "app/views.h"
 #include "module_fixture.h"
-#include "ui/fonts.h"
-#include "ui/gradient_button.h"
-#include "ui/text_codec.h"
+#include "ui/services/fonts.h"
+#include "ui/services/text_codec.h"
+#include "ui/widgets/gradient_button.h"
 #include "work_folder.h"
 
 #include <QApplication>

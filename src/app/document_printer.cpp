@@ -15,9 +15,19 @@ bool DocumentPrinter::print(const QTextDocument& document) const {
     if (m_printer.isNull())
         return false;
     QPrinter printer(m_printer, QPrinter::HighResolution);
-    printer.setDocName(QString::fromLatin1(kJobName));
-    printer.setFullPage(true); // the margin is ours: 10 printer pixels from the paper's edge
+    prepare(printer);
     return paint(document, printer) > 0;
+}
+
+void DocumentPrinter::prepare(QPrinter& printer) {
+    printer.setDocName(QString::fromLatin1(kJobName));
+    // Not full page: the device's origin and size are then those of the printable area.
+    printer.setFullPage(false);
+}
+
+QRectF DocumentPrinter::body(const QPaintDevice& device) {
+    return QRectF(kMarginDevicePixels, kMarginDevicePixels, device.width() - 2 * kMarginDevicePixels,
+                  device.height() - 2 * kMarginDevicePixels);
 }
 
 int DocumentPrinter::paint(const QTextDocument& document, QPagedPaintDevice& device) {
@@ -26,13 +36,12 @@ int DocumentPrinter::paint(const QTextDocument& document, QPagedPaintDevice& dev
     const qreal screenDpi =
         QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->logicalDotsPerInchY() : 96.0;
     const qreal scale = device.logicalDpiY() / screenDpi;
-    const QRectF body(kMarginDevicePixels, kMarginDevicePixels, device.width() - 2 * kMarginDevicePixels,
-                      device.height() - 2 * kMarginDevicePixels);
-    if (body.width() <= 0 || body.height() <= 0)
+    const QRectF area = body(device);
+    if (area.width() <= 0 || area.height() <= 0)
         return 0;
 
     std::unique_ptr<QTextDocument> copy(document.clone());
-    const QSizeF page(body.width() / scale, body.height() / scale);
+    const QSizeF page(area.width() / scale, area.height() / scale);
     copy->setPageSize(page);
     const int pages = std::max(1, copy->pageCount());
 
@@ -43,7 +52,7 @@ int DocumentPrinter::paint(const QTextDocument& document, QPagedPaintDevice& dev
         if (i > 0 && !device.newPage())
             return i;
         painter.save();
-        painter.translate(body.topLeft());
+        painter.translate(area.topLeft());
         painter.scale(scale, scale);
         painter.translate(0, -i * page.height());
         const QRectF visible(0, i * page.height(), page.width(), page.height());

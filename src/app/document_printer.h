@@ -3,6 +3,9 @@
 #include <QPrinterInfo>
 
 class QPagedPaintDevice;
+class QPaintDevice;
+class QPrinter;
+class QRectF;
 class QTextDocument;
 
 namespace phonarix::app {
@@ -18,8 +21,15 @@ public:
     // False when there is no printer to print on; nothing is printed then.
     bool print(const QTextDocument& document) const;
 
-    // Lays the whole document out into the printable rectangle (the page less the margin on each side)
-    // and draws it page by page onto `device`. Returns the number of pages drawn.
+    // Names the job and makes the device's pages the printer's printable area, so that the margin lies
+    // inside what the printer can reach rather than in its unprintable border.
+    static void prepare(QPrinter& printer);
+
+    // The rectangle drawn into, in the device's own coordinates: the page less the margin on each side.
+    static QRectF body(const QPaintDevice& device);
+
+    // Lays the whole document out into the body and draws it page by page onto `device`. Returns the
+    // number of pages drawn.
     static int paint(const QTextDocument& document, QPagedPaintDevice& device);
 
 private:

@@ -2,7 +2,7 @@
 
 #include "app/views_layout.h"
 #include "rtf/document_builder.h"
-#include "ui/fonts.h"
+#include "ui/services/fonts.h"
 
 #include <QTextCursor>
 

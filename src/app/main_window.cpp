@@ -5,10 +5,10 @@
 #include "app/window_menu.h"
 #include "app/window_shape.h"
 #include "resource_paths.h"
-#include "ui/builtin_texts.h"
-#include "ui/fonts.h"
-#include "ui/gradient_button.h"
-#include "ui/title_strip.h"
+#include "ui/services/builtin_texts.h"
+#include "ui/services/fonts.h"
+#include "ui/widgets/gradient_button.h"
+#include "ui/widgets/title_strip.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/cursor_file.h"
 #include "app/first_paint_probe.h"
 #include "app/main_window.h"
 #include "app/reference_windows.h"
@@ -7,10 +8,10 @@
 #include "app/views.h"
 #include "app/window_commands.h"
 #include "resource_paths.h"
-#include "ui/animated_cursor.h"
-#include "ui/fonts.h"
-#include "ui/gui_handoff.h"
-#include "ui/message_box.h"
+#include "ui/widgets/animated_cursor.h"
+#include "ui/services/fonts.h"
+#include "ui/threading/gui_handoff.h"
+#include "ui/services/message_box.h"
 
 #include <QApplication>
 #include <QFile>
@@ -60,18 +61,15 @@ bool Program::start() {
 }
 
 void Program::installCursor() {
-    const QString path = QString::fromLatin1(kCursorFile);
-    {
-        QFile source(resources::cursorPath());
-        QFile target(path);
-        if (source.open(QIODevice::ReadOnly) && target.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            target.write(source.readAll());
-    }
+    CursorFile file(QString::fromLatin1(kCursorFile));
+    QFile source(resources::cursorPath());
+    if (source.open(QIODevice::ReadOnly))
+        file.write(source.readAll());
     m_cursor = std::make_unique<ui::AnimatedCursor>();
-    if (m_cursor->loadFile(path))
+    if (m_cursor->loadFile(file.path()))
         m_cursor->attach(m_window.get());
-    m_window->secondaryWindows().initAll(path);
-    QFile::remove(path);
+    m_window->secondaryWindows().initAll(file.path());
+    file.remove();
 }
 
 int runProgram(int argc, char** argv) {

@@ -1,8 +1,8 @@
 #include "app/viewer_toolbar.h"
 
 #include "app/views_layout.h"
-#include "ui/fonts.h"
-#include "ui/gradient_button.h"
+#include "ui/services/fonts.h"
+#include "ui/widgets/gradient_button.h"
 
 namespace phonarix::app {
 

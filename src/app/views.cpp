@@ -7,11 +7,11 @@
 #include "app/window_commands.h"
 #include "modules/module_loader.h"
 #include "modules/table_text.h"
-#include "ui/builtin_texts.h"
-#include "ui/fonts.h"
-#include "ui/gradient_button.h"
-#include "ui/qt_module_loader.h"
-#include "ui/text_codec.h"
+#include "ui/services/builtin_texts.h"
+#include "ui/services/fonts.h"
+#include "ui/widgets/gradient_button.h"
+#include "ui/threading/qt_module_loader.h"
+#include "ui/services/text_codec.h"
 
 #include <QPlainTextEdit>
 
@@ -39,10 +39,14 @@ Views::Views(MainWindow& window, DocumentPrinter printer)
     m_faq->hide();
 
     connect(m_namedLoader, &ui::QtModuleLoader::result, this, [this](const QByteArray& payload) {
+        if (!stillInRequestingView())
+            return;
         m_viewer->showPayload(payload);
         showDocumentView();
     });
     connect(m_namedLoader, &ui::QtModuleLoader::failure, this, [this](const QString& text) {
+        if (!stillInRequestingView())
+            return;
         m_viewer->showFailure(text);
         showDocumentView();
     });
@@ -105,7 +109,13 @@ void Views::setTopicsVisible(bool visible) {
 }
 
 void Views::topicRequest(const QString& moduleName) {
+    m_requestedInView = m_viewChanges;
     m_namedLoader->load(moduleName);
+}
+
+bool Views::stillInRequestingView() const {
+    // A document that arrives after the user went to FAQ, More or Back would open over that view.
+    return m_requestedInView == m_viewChanges;
 }
 
 void Views::showDocumentView() {
@@ -116,6 +126,7 @@ void Views::showDocumentView() {
 }
 
 void Views::faq() {
+    ++m_viewChanges;
     setTopicsVisible(false);
     m_toolbar->show();
     m_faqLoader->load();
@@ -137,6 +148,7 @@ void Views::showFaqPayload(const QByteArray& payload) {
 }
 
 void Views::more() {
+    ++m_viewChanges;
     setTopicsVisible(false);
     m_toolbar->show();
     if (m_cdaShow)
@@ -144,6 +156,7 @@ void Views::more() {
 }
 
 void Views::back() {
+    ++m_viewChanges;
     m_toolbar->hide();
     m_toolbar->printButton().hide();
     m_viewer->hide();

@@ -48,6 +48,7 @@ public:
 private:
     void buildTopicButtons();
     void setTopicsVisible(bool visible);
+    bool stillInRequestingView() const;
     void showDocumentView();
     void showFaqPayload(const QByteArray& payload);
     void showFaqFailure(const QString& text);
@@ -61,6 +62,10 @@ private:
     ui::QtModuleLoader* m_namedLoader;
     ui::QtModuleLoader* m_faqLoader;
     std::function<void(const QVariant&)> m_cdaShow;
+    // FAQ, More and Back each count as leaving the view; a topic outcome is shown only if the count has
+    // not moved since its request.
+    quint64 m_viewChanges = 0;
+    quint64 m_requestedInView = 0;
 };
 
 } // namespace phonarix::app

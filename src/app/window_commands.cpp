@@ -68,11 +68,10 @@ void WindowCommands::windowMinimisedChanged(bool minimised) {
     }
     if (m_ownMinimise || m_inTray || !trayAvailable())
         return;
-    // Not inside the state change itself: leave the minimised state, then go to the tray.
-    QTimer::singleShot(0, this, [this] {
-        m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
-        hideToTray();
-    });
+    // The window is already out of sight: hide it from there. Leaving the minimised state first would
+    // show it again for a moment. Restore brings it back in the normal state. Not inside the state
+    // change itself, hence queued.
+    QTimer::singleShot(0, this, &WindowCommands::hideToTray);
 }
 
 } // namespace phonarix::app

@@ -1,6 +1,6 @@
 #include "app/window_menu.h"
 
-#include "ui/fonts.h"
+#include "ui/services/fonts.h"
 
 #include <QLinearGradient>
 #include <QPaintEvent>

@@ -1,14 +1,17 @@
 #pragma once
 
-// Whole-file reads for the loader, the inventory and pxm.
+// File reads for the loader, the inventory and pxm.
 //
-// A file is read only when a regular file exists at the path at the moment of the check; a folder
+// A file is opened only when a regular file exists at the path at the moment of the check; a folder
 // or a missing path is Missing. If the open then fails because the path is gone, the file vanished
 // in between (the caller shows its own message for that); any other open or read failure is
 // Unreadable. Paths are UTF-8 text, relative to the working directory unless absolute.
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -16,11 +19,40 @@ namespace phonarix::modules {
 
 enum class ReadStatus { Ok, Missing, Vanished, Unreadable };
 
+// An open file, read front to back. Owned by one thread at a time; it may be handed to another.
+class FileReader {
+public:
+    FileReader() = default;
+    explicit FileReader(std::FILE* file);
+
+    // Fills `into` with the next bytes; returns fewer only at the end of the file or on a read error.
+    std::size_t read(std::span<std::uint8_t> into);
+    // A read failed (as opposed to reaching the end).
+    bool failed() const;
+    // The file's size when it was opened.
+    std::uint64_t size() const { return m_size; }
+
+private:
+    struct Closer {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    std::unique_ptr<std::FILE, Closer> m_file;
+    std::uint64_t m_size = 0;
+};
+
+struct OpenedFile {
+    ReadStatus status = ReadStatus::Missing;
+    FileReader reader; // open when status is Ok
+};
+
+OpenedFile openRegularFile(const std::filesystem::path& path);
+
 struct FileBytes {
     ReadStatus status = ReadStatus::Missing;
     std::vector<std::uint8_t> bytes; // the whole file when status is Ok
 };
 
+// The whole file, for tools that need all of it.
 FileBytes readRegularFile(const std::filesystem::path& path);
 
 // A path from UTF-8 text, on every platform.

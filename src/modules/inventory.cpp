@@ -4,6 +4,8 @@
 #include "modules/module_file.h"
 #include "modules/table_text.h"
 
+#include <array>
+
 namespace phonarix::modules {
 
 std::string InventoryRow::text() const {
@@ -13,8 +15,8 @@ std::string InventoryRow::text() const {
 InventoryRow inspectModule(const std::filesystem::path& file) {
     InventoryRow row;
     row.name = pathToUtf8(file.filename());
-    const FileBytes read = readRegularFile(file);
-    switch (read.status) {
+    OpenedFile opened = openRegularFile(file);
+    switch (opened.status) {
     case ReadStatus::Missing:
         row.status = InventoryStatus::NotFound;
         row.kind = kNotFoundText;
@@ -30,8 +32,10 @@ InventoryRow inspectModule(const std::filesystem::path& file) {
     case ReadStatus::Ok:
         break;
     }
-    const SignatureCheck header = checkSignature(read.bytes);
-    if (!header.passed || !header.complete) {
+    std::array<std::uint8_t, kHeaderSize> bytes{};
+    const std::size_t got = opened.reader.read(bytes);
+    const SignatureCheck header = checkSignature(std::span(bytes).first(got));
+    if (!header.passed || !header.complete || opened.reader.failed()) {
         row.status = InventoryStatus::BadFile;
         row.kind = kBadFileText;
         return row;

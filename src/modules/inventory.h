@@ -9,7 +9,7 @@
 //   Vanished   base name   "Not found"                ""     (gone between the existence check and the open;
 //                                                             the updater shows "File stream Error" and skips it)
 //
-// Texts are UTF-8. Reads the whole file (module files are small); runs on the caller's thread.
+// Texts are UTF-8. Reads the 20 header bytes only; runs on the caller's thread.
 
 #include <filesystem>
 #include <string>

@@ -12,10 +12,9 @@ namespace phonarix::modules {
 namespace {
 
 constexpr std::size_t kOutputStep = 64 * 1024;
+constexpr std::size_t kInputStep = 64 * 1024;
 constexpr unsigned kMaxPropertyByte = 224;
 constexpr std::uint32_t kMaxDictionary = 0x7FFFFFFFu;
-// First guess of the payload size relative to the compressed size; the buffer grows past it as needed.
-constexpr std::uint64_t kInitialRatio = 64;
 
 std::uint64_t readLe(std::span<const std::uint8_t> bytes) {
     std::uint64_t value = 0;
@@ -59,13 +58,14 @@ std::string_view decodeErrorText(DecodeError error) {
     return "Error in data stream";
 }
 
-DecodeResult decodeLzmaAlone(std::span<const std::uint8_t> stream, const std::atomic<bool>* cancel,
-                             std::uint64_t maxPayload) {
-    if (stream.size() < 5) {
+DecodeResult decodeLzmaAlone(const StreamSource& stream, const std::atomic<bool>* cancel, std::uint64_t maxPayload) {
+    std::array<std::uint8_t, kLzmaHeaderSize> header{};
+    const std::size_t headerSize = stream(header);
+    if (headerSize < 5) {
         return failed(DecodeError::InputTooShort);
     }
-    const unsigned properties = stream[0];
-    const auto dictionary = static_cast<std::uint32_t>(readLe(stream.subspan(1, 4)));
+    const unsigned properties = header[0];
+    const auto dictionary = static_cast<std::uint32_t>(readLe(std::span(header).subspan(1, 4)));
     if (properties > kMaxPropertyByte || dictionary > kMaxDictionary) {
         return failed(DecodeError::BadProperties);
     }
@@ -76,10 +76,10 @@ DecodeResult decodeLzmaAlone(std::span<const std::uint8_t> stream, const std::at
     if (options.lc + options.lp > LZMA_LCLP_MAX) {
         return failed(DecodeError::BadProperties);
     }
-    if (stream.size() < kLzmaHeaderSize) {
+    if (headerSize < kLzmaHeaderSize) {
         return failed(DecodeError::DataError);
     }
-    const std::uint64_t storedSize = readLe(stream.subspan(5, 8));
+    const std::uint64_t storedSize = readLe(std::span(header).subspan(5, 8));
     const bool sizeKnown = storedSize != kUnknownSize;
     if (sizeKnown && storedSize > maxPayload) {
         return failed(DecodeError::TooLarge);
@@ -89,12 +89,10 @@ DecodeResult decodeLzmaAlone(std::span<const std::uint8_t> stream, const std::at
     if (sizeKnown && storedSize == 0) {
         return result;
     }
-
     // No match can reach further back than the output so far, so a dictionary larger than the
     // output is never needed; this keeps a hostile header from reserving gigabytes.
     options.dict_size =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(dictionary, std::max<std::uint64_t>(limit, 4096)));
-
     // Raw LZMA1 rather than lzma_alone_decoder: the alone decoder rejects an end marker that comes
     // before the stored size, which must end decoding successfully here.
     const lzma_filter filters[] = {{LZMA_FILTER_LZMA1, &options}, {LZMA_VLI_UNKNOWN, nullptr}};
@@ -103,12 +101,9 @@ DecodeResult decodeLzmaAlone(std::span<const std::uint8_t> stream, const std::at
         return failed(DecodeError::BadProperties);
     }
 
-    const auto input = stream.subspan(kLzmaHeaderSize);
-    strm->next_in = input.data();
-    strm->avail_in = input.size();
-
+    std::vector<std::uint8_t> input(kInputStep);
+    bool inputEnded = false;
     std::vector<std::uint8_t>& out = result.payload;
-    out.reserve(static_cast<std::size_t>(std::min(limit, input.size() * kInitialRatio + kOutputStep)));
     std::uint64_t produced = 0;
     for (;;) {
         if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
@@ -116,13 +111,19 @@ DecodeResult decodeLzmaAlone(std::span<const std::uint8_t> stream, const std::at
             stopped.cancelled = true;
             return stopped;
         }
+        if (strm->avail_in == 0 && !inputEnded) {
+            const std::size_t got = stream(input);
+            inputEnded = got < input.size();
+            strm->next_in = input.data();
+            strm->avail_in = got;
+        }
         // One step past the limit when the size is unknown, so that too much output is noticed.
         const std::uint64_t room = sizeKnown ? limit - produced : limit + 1 - produced;
         const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(room, kOutputStep));
         out.resize(static_cast<std::size_t>(produced) + step);
         strm->next_out = out.data() + produced;
         strm->avail_out = step;
-        const lzma_ret ret = lzma_code(strm.get(), LZMA_FINISH);
+        const lzma_ret ret = lzma_code(strm.get(), inputEnded ? LZMA_FINISH : LZMA_RUN);
         produced += step - strm->avail_out;
         if (!sizeKnown && produced > limit) {
             return failed(DecodeError::TooLarge);
@@ -135,6 +136,17 @@ DecodeResult decodeLzmaAlone(std::span<const std::uint8_t> stream, const std::at
             return failed(ret == LZMA_MEM_ERROR ? DecodeError::TooLarge : DecodeError::DataError);
         }
     }
+}
+
+DecodeResult decodeLzmaAlone(std::span<const std::uint8_t> stream, const std::atomic<bool>* cancel,
+                             std::uint64_t maxPayload) {
+    const StreamSource source = [&stream](std::span<std::uint8_t> into) {
+        const std::size_t count = std::min(into.size(), stream.size());
+        std::copy_n(stream.begin(), count, into.begin());
+        stream = stream.subspan(count);
+        return count;
+    };
+    return decodeLzmaAlone(source, cancel, maxPayload);
 }
 
 std::vector<std::uint8_t> encodeLzmaAlone(std::span<const std::uint8_t> payload, std::uint32_t preset) {

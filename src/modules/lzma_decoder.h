@@ -1,6 +1,6 @@
 #pragma once
 
-// LZMA alone streams (the .lzma layout of the LZMA SDK), held in memory:
+// LZMA alone streams (the .lzma layout of the LZMA SDK), in memory or read as decoding goes:
 //
 //   offset  size  field
 //   0       1     properties: (pb * 5 + lp) * 9 + lc
@@ -18,13 +18,15 @@
 // A failed decode never returns partial output.
 //
 // Memory: nothing is allocated from the stored size before it is checked against kMaxPayload, and the
-// output buffer grows with the data actually decoded.
+// output buffer grows with the data actually decoded. A stream source is read in 64 KiB steps and
+// only as far as the decoder needs.
 //
 // Threads: both functions are reentrant. `cancel` is polled once per 64 KiB of output; when it becomes
 // true the decode stops with DecodeResult::cancelled set.
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -41,6 +43,14 @@ inline constexpr std::uint64_t kMaxPayload = 256ull << 20;
 inline constexpr std::uint64_t kUnknownSize = ~0ull;
 inline constexpr std::size_t kLzmaHeaderSize = 13;
 
+// The longest stream whose data can still be needed for a payload of kMaxPayload bytes. The range
+// coder spends at most about 6 bits of input on one coded bit, and the costliest output (a two-byte
+// match at the longest distance) comes to under 8 input bytes per payload byte.
+inline constexpr std::uint64_t kMaxStreamSize = kLzmaHeaderSize + 8 * kMaxPayload;
+
+// Fills `into` with the stream's next bytes and returns how many; fewer than asked only at its end.
+using StreamSource = std::function<std::size_t(std::span<std::uint8_t> into)>;
+
 struct DecodeResult {
     std::vector<std::uint8_t> payload;
     std::optional<DecodeError> error;
@@ -49,6 +59,8 @@ struct DecodeResult {
 };
 
 // `maxPayload` exists for tests; everything else keeps the default cap.
+DecodeResult decodeLzmaAlone(const StreamSource& stream, const std::atomic<bool>* cancel = nullptr,
+                             std::uint64_t maxPayload = kMaxPayload);
 DecodeResult decodeLzmaAlone(std::span<const std::uint8_t> stream, const std::atomic<bool>* cancel = nullptr,
                              std::uint64_t maxPayload = kMaxPayload);
 

@@ -1,21 +1,15 @@
 #include "modules/module_loader.h"
 
-#include "modules/file_read.h"
-#include "modules/lzma_decoder.h"
-
-#include <algorithm>
+#include <array>
+#include <new>
+#include <stdexcept>
 
 namespace phonarix::modules {
 
-std::span<const std::uint8_t> OpenedModule::payloadInput() const {
-    const std::span<const std::uint8_t> all(file);
-    return all.subspan(std::min(all.size(), kHeaderSize));
-}
-
 OpenedModule openModule(std::string_view path) {
     OpenedModule opened;
-    FileBytes read = readRegularFile(pathFromUtf8(path));
-    switch (read.status) {
+    OpenedFile file = openRegularFile(pathFromUtf8(path));
+    switch (file.status) {
     case ReadStatus::Missing:
         opened.outcome = OpenOutcome::Missing;
         return opened;
@@ -28,10 +22,23 @@ OpenedModule openModule(std::string_view path) {
     case ReadStatus::Ok:
         break;
     }
-    opened.file = std::move(read.bytes);
-    opened.header = checkSignature(opened.file);
-    opened.outcome = opened.header.passed ? OpenOutcome::Ready : OpenOutcome::NotOriginal;
+    std::array<std::uint8_t, kHeaderSize> header{};
+    const std::size_t got = file.reader.read(header);
+    opened.header = checkSignature(std::span(header).first(got));
+    // Bytes past what a stream of the largest payload can use are never read, so a file that
+    // needs them is no module of ours.
+    const bool sizeFits = file.reader.size() <= kHeaderSize + kMaxStreamSize;
+    opened.outcome =
+        opened.header.passed && sizeFits && !file.reader.failed() ? OpenOutcome::Ready : OpenOutcome::NotOriginal;
+    if (opened.outcome == OpenOutcome::Ready) {
+        opened.payloadInput = std::move(file.reader);
+    }
     return opened;
+}
+
+DecodeResult decodeModule(OpenedModule& module, const std::atomic<bool>* cancel) {
+    FileReader& input = module.payloadInput;
+    return decodeLzmaAlone([&input](std::span<std::uint8_t> into) { return input.read(into); }, cancel);
 }
 
 std::optional<std::string_view> failureText(OpenOutcome outcome) {
@@ -101,8 +108,8 @@ void ModuleLoader::load(std::string_view name) {
     }
     m_busy.store(true);
     try {
-        m_worker = std::thread([this, input = std::move(opened)] {
-            decode(input.payloadInput());
+        m_worker = std::thread([this, module = std::move(opened)]() mutable {
+            decode(module);
             m_busy.store(false);
         });
     } catch (...) {
@@ -111,10 +118,15 @@ void ModuleLoader::load(std::string_view name) {
     }
 }
 
-void ModuleLoader::decode(std::span<const std::uint8_t> input) {
-    const DecodeResult decoded = decodeLzmaAlone(input, &m_cancel);
-    if (decoded.ok() && !m_cancel.load() && m_callbacks.result) {
-        m_callbacks.result(decoded.payload);
+void ModuleLoader::decode(OpenedModule& module) {
+    // Out of memory while decoding or delivering ends the request without an outcome, like a bad stream.
+    try {
+        const DecodeResult decoded = decodeModule(module, &m_cancel);
+        if (decoded.ok() && !m_cancel.load() && m_callbacks.result) {
+            m_callbacks.result(decoded.payload);
+        }
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
     }
 }
 

@@ -5,22 +5,27 @@
 // One load request:
 //   1. the path is the loader's pattern with %1 replaced by the requested name (see expandPathPattern);
 //   2. no regular file there (missing, or a folder): failure kMissingFileText;
-//   3. the whole file is read; if it disappeared since step 2: vanished(path), no other outcome;
-//      a file that exists but cannot be read counts as not original;
-//   4. signature check on the first 20 bytes: failure kNotOriginalText when it fails;
-//   5. bytes 20..end become this request's payload input;
+//   3. the file is opened and its 20 header bytes read; if it disappeared since step 2: vanished(path),
+//      no other outcome; a file that exists but cannot be read counts as not original;
+//   4. signature check on the header: failure kNotOriginalText when it fails, and also when the bytes
+//      after it are more than any stream of an allowed payload can use (kMaxStreamSize);
+//   5. the open file, positioned at byte 20, becomes this request's payload input;
 //   6. while this loader's previous decode still runs, the request ends here without an outcome;
-//   7. otherwise a new worker thread decodes the input (lzma_decoder.h) and delivers result();
-//      a failed decode delivers nothing.
+//   7. otherwise a new worker thread decodes the input (lzma_decoder.h), reading the file only as far
+//      as the stream goes, and delivers result(); a failed decode delivers nothing, and so does one
+//      that runs out of memory.
 // At most one outcome per request; some requests (failed decode, busy loader) produce none.
 //
 // Threads: load(), busy(), currentPath() and destruction belong to one owner thread. failure() and
 // vanished() run on that thread before load() returns. result() runs on the worker thread; its span is
 // valid only during the call, so consumers copy the bytes and post them to their own thread. A callback
 // must never block waiting for the owner thread (the owner may be in the destructor, joining the worker)
-// and must not throw. The destructor cancels a running decode (polled per 64 KiB of output), joins the
-// worker and returns within milliseconds; no callback runs after it returns.
+// and must not throw, save std::bad_alloc or std::length_error: out of memory ends the request quietly. The destructor
+// cancels a running decode (polled per 64 KiB of output), joins the worker and returns within milliseconds; no callback
+// runs after it returns.
 
+#include "modules/file_read.h"
+#include "modules/lzma_decoder.h"
 #include "modules/module_file.h"
 
 #include <atomic>
@@ -50,17 +55,19 @@ struct LoaderCallbacks {
     std::function<void(const std::string& path)> vanished;             // owner thread, before load() returns
 };
 
-// Steps 2 to 5 of a request, synchronously; shared with pxm.
+// Steps 2 to 5 of a request, synchronously; shared with pxm. Reads the header only.
 enum class OpenOutcome { Ready, Missing, Vanished, NotOriginal };
 
 struct OpenedModule {
     OpenOutcome outcome = OpenOutcome::Missing;
-    std::vector<std::uint8_t> file; // the whole file once read
     SignatureCheck header;
-    std::span<const std::uint8_t> payloadInput() const; // bytes 20..end; empty for shorter files
+    FileReader payloadInput; // when Ready: the open file at byte 20
 };
 
 OpenedModule openModule(std::string_view path);
+
+// Step 7 without the delivery: decodes a Ready module's payload input, reading it as decoding goes.
+DecodeResult decodeModule(OpenedModule& module, const std::atomic<bool>* cancel = nullptr);
 
 // The failure text a loader reports for an outcome; nothing for Ready and Vanished.
 std::optional<std::string_view> failureText(OpenOutcome outcome);
@@ -87,7 +94,7 @@ public:
     const std::string& currentPath() const;
 
 private:
-    void decode(std::span<const std::uint8_t> input);
+    void decode(OpenedModule& module);
 
     std::string m_pattern;
     LoaderCallbacks m_callbacks;

@@ -10,18 +10,20 @@ namespace phonarix::modules {
 
 namespace {
 
-// Calls `emit(begin, end)` for each cell of text[begin, end).
+// Calls `emit(begin, end)` for each cell of text[begin, end) while it returns true.
 template <typename Emit> void forEachCell(std::string_view text, std::size_t begin, std::size_t end, Emit emit) {
     const char* base = text.data();
     std::size_t cellBegin = begin;
     for (;;) {
-        const void* hash = std::memchr(base + cellBegin, kCellSeparator, end - cellBegin);
+        const void* hash = cellBegin == end ? nullptr : std::memchr(base + cellBegin, kCellSeparator, end - cellBegin);
         if (hash == nullptr) {
             emit(cellBegin, end);
             return;
         }
         const auto at = static_cast<std::size_t>(static_cast<const char*>(hash) - base);
-        emit(cellBegin, at);
+        if (!emit(cellBegin, at)) {
+            return;
+        }
         cellBegin = at + 1;
     }
 }
@@ -49,29 +51,23 @@ int leadingInteger(std::string_view text) {
 
 std::vector<std::string_view> splitLines(std::string_view text) {
     std::vector<std::string_view> lines;
-    std::size_t pos = 0;
-    while (pos < text.size() && text[pos] != '\0') {
-        const std::size_t cr = text.find('\r', pos);
-        const std::size_t lineEnd = cr == std::string_view::npos ? text.size() : cr;
-        const std::string_view line = text.substr(pos, lineEnd - pos);
-        lines.push_back(line.substr(0, cutAtNul(line)));
-        if (cr == std::string_view::npos) {
-            break;
-        }
-        pos = cr + 1;
-        if (pos < text.size() && text[pos] == '\n') {
-            ++pos;
-        }
-    }
+    forEachLine(text, [&](std::string_view line) {
+        lines.push_back(line);
+        return true;
+    });
     return lines;
 }
 
 std::vector<std::string_view> splitCells(std::string_view row) {
     std::vector<std::string_view> cells;
-    forEachCell(row, 0, row.size(),
-                [&](std::size_t begin, std::size_t end) { cells.push_back(row.substr(begin, end - begin)); });
+    forEachCell(row, 0, row.size(), [&](std::size_t begin, std::size_t end) {
+        cells.push_back(row.substr(begin, end - begin));
+        return true;
+    });
     return cells;
 }
+
+TableText::TableText(std::size_t columns, std::size_t maxRows) : m_columns(columns), m_maxRows(maxRows) {}
 
 void TableText::clear() {
     m_bytes.clear();
@@ -80,34 +76,54 @@ void TableText::clear() {
 }
 
 void TableText::load(std::string_view bytes) {
-    clear();
-    if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
-        throw std::length_error("table text larger than 4 GiB");
-    }
-    m_bytes.assign(bytes);
-    const std::vector<std::string_view> lines = splitLines(m_bytes);
-    m_rowStarts.reserve(lines.size() + 1);
-    for (const std::string_view line : lines) {
-        const auto begin = static_cast<std::size_t>(line.data() - m_bytes.data());
-        indexRow(begin, begin + line.size());
-    }
+    TableText next(m_columns, m_maxRows);
+    forEachLine(bytes, [&](std::string_view line) {
+        next.appendRow(line);
+        return !next.full();
+    });
+    *this = std::move(next);
 }
 
 void TableText::addRow(std::string_view line) {
-    line = line.substr(0, cutAtNul(line));
-    if (m_bytes.size() + line.size() > std::numeric_limits<std::uint32_t>::max()) {
-        throw std::length_error("table text larger than 4 GiB");
+    if (full()) {
+        return;
     }
-    const std::size_t begin = m_bytes.size();
-    m_bytes.append(line);
-    indexRow(begin, m_bytes.size());
+    const std::size_t bytes = m_bytes.size();
+    const std::size_t cells = m_cells.size();
+    const std::size_t rowStarts = m_rowStarts.size();
+    try {
+        appendRow(line.substr(0, cutAtNul(line)));
+    } catch (...) {
+        m_bytes.resize(bytes);
+        m_cells.resize(cells);
+        m_rowStarts.resize(rowStarts);
+        throw;
+    }
 }
 
-void TableText::indexRow(std::size_t begin, std::size_t end) {
-    forEachCell(m_bytes, begin, end, [&](std::size_t cellBegin, std::size_t cellEnd) {
-        m_cells.push_back({static_cast<std::uint32_t>(cellBegin), static_cast<std::uint32_t>(cellEnd)});
+// Stores the first m_columns cells of `line` and only the bytes they span.
+void TableText::appendRow(std::string_view line) {
+    const std::size_t base = m_bytes.size();
+    std::size_t keptEnd = 0;
+    std::size_t kept = 0;
+    forEachCell(line, 0, line.size(), [&](std::size_t begin, std::size_t end) {
+        if (kept == m_columns) {
+            return false;
+        }
+        if (base + end > std::numeric_limits<std::uint32_t>::max()) {
+            throw std::length_error("table text larger than 4 GiB");
+        }
+        m_cells.push_back({static_cast<std::uint32_t>(base + begin), static_cast<std::uint32_t>(base + end)});
+        keptEnd = end;
+        ++kept;
+        return true;
     });
+    m_bytes.append(line.substr(0, keptEnd));
     m_rowStarts.push_back(static_cast<std::uint32_t>(m_cells.size()));
+}
+
+bool TableText::full() const {
+    return rowCount() >= m_maxRows;
 }
 
 std::size_t TableText::rowCount() const {

@@ -1,8 +1,8 @@
 #include "windows/cables_window.h"
 
-#include "ui/bevel_panel.h"
-#include "ui/fonts.h"
-#include "ui/gradient_button.h"
+#include "ui/widgets/bevel_panel.h"
+#include "ui/services/fonts.h"
+#include "ui/widgets/gradient_button.h"
 
 #include <QLabel>
 

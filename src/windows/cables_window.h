@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/secondary_window.h"
+#include "ui/widgets/secondary_window.h"
 
 #include <QString>
 

@@ -1,11 +1,11 @@
 #include "windows/cda_panel.h"
 
 #include "modules/module_loader.h"
-#include "ui/builtin_texts.h"
-#include "ui/command_value.h"
-#include "ui/fonts.h"
-#include "ui/qt_module_loader.h"
-#include "ui/table_view.h"
+#include "ui/services/builtin_texts.h"
+#include "ui/widgets/command_value.h"
+#include "ui/services/fonts.h"
+#include "ui/threading/qt_module_loader.h"
+#include "ui/widgets/table_view.h"
 
 #include <QFontMetrics>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/bevel_panel.h"
+#include "ui/widgets/bevel_panel.h"
 
 #include <QVariant>
 

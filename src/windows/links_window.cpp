@@ -1,12 +1,12 @@
 #include "windows/links_window.h"
 
 #include "modules/module_loader.h"
-#include "ui/builtin_texts.h"
-#include "ui/fonts.h"
-#include "ui/gradient_button.h"
-#include "ui/qt_module_loader.h"
-#include "ui/system_colours.h"
-#include "ui/table_view.h"
+#include "ui/services/builtin_texts.h"
+#include "ui/services/fonts.h"
+#include "ui/widgets/gradient_button.h"
+#include "ui/threading/qt_module_loader.h"
+#include "ui/services/system_colours.h"
+#include "ui/widgets/table_view.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/gradient_button.h"
-#include "ui/secondary_window.h"
+#include "ui/widgets/gradient_button.h"
+#include "ui/widgets/secondary_window.h"
 
 class QLineEdit;
 

@@ -111,8 +111,7 @@ void writeStdout(std::string_view text) {
 
 namespace {
 
-Bytes decoded(std::string_view path, std::span<const std::uint8_t> stream) {
-    modules::DecodeResult result = modules::decodeLzmaAlone(stream);
+Bytes decoded(std::string_view path, modules::DecodeResult result) {
     if (!result.ok()) {
         throw InputError(path, modules::decodeErrorText(*result.error));
     }
@@ -122,21 +121,22 @@ Bytes decoded(std::string_view path, std::span<const std::uint8_t> stream) {
 } // namespace
 
 Bytes modulePayload(std::string_view path) {
-    const modules::OpenedModule opened = modules::openModule(path);
+    modules::OpenedModule opened = modules::openModule(path);
     if (opened.outcome == modules::OpenOutcome::Vanished) {
         throw InputError(path, modules::kMissingFileText);
     }
     if (auto text = modules::failureText(opened.outcome)) {
         throw InputError(path, *text);
     }
-    return decoded(path, opened.payloadInput());
+    return decoded(path, modules::decodeModule(opened));
 }
 
 Bytes listPayload(std::string_view path) {
-    const modules::FileBytes read = modules::readRegularFile(pathFromUtf8(path));
-    switch (read.status) {
+    modules::OpenedFile opened = modules::openRegularFile(pathFromUtf8(path));
+    switch (opened.status) {
     case modules::ReadStatus::Ok:
-        return decoded(path, read.bytes);
+        return decoded(path, modules::decodeLzmaAlone(
+                                 [&opened](std::span<std::uint8_t> into) { return opened.reader.read(into); }));
     case modules::ReadStatus::Missing:
     case modules::ReadStatus::Vanished:
         throw InputError(path, modules::kMissingFileText);

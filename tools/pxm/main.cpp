@@ -21,7 +21,7 @@ constexpr Verb kVerbs[] = {
      "pack [--kind N] [--version A.B.C] [--text] INPUT OUTPUT   (INPUT \"-\" reads stdin)"},
     {"unpack", phonarix::pxm::unpack, "unpack FILE [OUTPUT]"},
     {"info", phonarix::pxm::info, "info FILE..."},
-    {"table", phonarix::pxm::table, "table [--list] FILE"},
+    {"table", phonarix::pxm::table, "table [--list] [--columns N] FILE"},
     {"updates", phonarix::pxm::updates, "updates DIR"},
     {"text", phonarix::pxm::text, "text FILE   (the document as UTF-8 plain text)"},
 };

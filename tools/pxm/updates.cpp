@@ -40,6 +40,10 @@ int updates(Args args) {
         if (row.status != modules::InventoryStatus::Valid) {
             continue;
         }
+        // The list has no escaping: such a name would split its row or start another.
+        if (row.name.find_first_of("#\r\n") != std::string::npos) {
+            throw InputError(modules::pathToUtf8(file), "name holds \"#\", CR or LF, which the list cannot carry");
+        }
         const std::uintmax_t size = fs::file_size(file, error);
         if (error) {
             throw InputError(modules::pathToUtf8(file), "cannot read the file");

@@ -8,7 +8,7 @@
 #include "app/views.h"
 #include "gui_support.h"
 #include "module_fixture.h"
-#include "ui/gradient_button.h"
+#include "ui/widgets/gradient_button.h"
 
 #include <QDir>
 #include <QFile>

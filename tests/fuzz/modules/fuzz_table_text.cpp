@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace phonarix::modules;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
 
-    TableText table;
+    TableText table(text.size() + 1, text.size() + 1); // room for every cell and row
     table.load(text);
     const std::vector<std::string_view> lines = splitLines(text);
     if (table.rowCount() != lines.size()) {

@@ -3,8 +3,8 @@
 #include "app/window_commands.h"
 #include "app/window_menu.h"
 #include "gui_support.h"
-#include "ui/gradient_button.h"
-#include "ui/title_strip.h"
+#include "ui/widgets/gradient_button.h"
+#include "ui/widgets/title_strip.h"
 
 #include <QApplication>
 #include <QScreen>

@@ -2,8 +2,8 @@
 #include "app/program.h"
 #include "app/single_instance.h"
 #include "gui_support.h"
-#include "ui/gui_handoff.h"
-#include "ui/message_box.h"
+#include "ui/threading/gui_handoff.h"
+#include "ui/services/message_box.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "app/main_window.h"
 #include "app/window_commands.h"
 #include "gui_support.h"
-#include "ui/gradient_button.h"
+#include "ui/widgets/gradient_button.h"
 
 #include <QProcess>
 #include <QStandardPaths>

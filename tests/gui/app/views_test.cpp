@@ -3,13 +3,16 @@
 #include "app/main_window.h"
 #include "app/viewer_toolbar.h"
 #include "app/views.h"
+#include "app/window_commands.h"
 #include "gui_support.h"
 #include "module_fixture.h"
-#include "ui/gradient_button.h"
-#include "ui/system_colours.h"
+#include "ui/widgets/gradient_button.h"
+#include "ui/threading/qt_module_loader.h"
+#include "ui/services/system_colours.h"
 
 #include <QPdfWriter>
 #include <QPlainTextEdit>
+#include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +20,8 @@
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace phonarix::app;
 using phonarix::ui::GradientButton;
@@ -82,6 +87,124 @@ TEST_F(ViewsTest, TopicButtonsStandWhereTheyShould) {
     expectView(View::Home);
     EXPECT_EQ(m_views->toolbar().geometry(), QRect(0, 505, 750, 45));
     EXPECT_EQ(m_views->viewer().geometry(), QRect(0, 30, 750, 475));
+}
+
+// The whole home view, written out: order, caption, place, tooltip and what a click does.
+TEST_F(ViewsTest, EveryTopicButtonHasItsPlaceTooltipAndCommand) {
+    enum class Does { Document, More, Cables, Faq, Links, Update, About, Exit };
+    struct Expected {
+        const char* caption;
+        QPoint pos;
+        const char* toolTip;
+        Does does;
+        const char* module;
+    };
+    const Expected table[] = {
+        {"Setool2", {10, 55}, "Описание работы с программой Setool", Does::Document, "setool.pxm"},
+        {"Semctool", {10, 95}, "Описание работы с программой SEMCTool", Does::Document, "semctool.pxm"},
+        {"Sonics", {10, 135}, "Описание работы с программой Sonics", Does::Document, "sonics.pxm"},
+        {"DaVinci", {10, 175}, "Описание работы флешера DaVinci", Does::Document, "davinci.pxm"},
+        {"Оф. Сайт", {10, 215}, "Прошивка с официального сайта", Does::Document, "ofsite.pxm"},
+        {"FAR Plugin", {10, 255}, "Работа с SE Flash Pligin", Does::Document, "farplug.pxm"},
+        {"Phone-XS", {10, 295}, "Описание работы с программой Phone-XS", Does::Document, "phonexs.pxm"},
+        {"G-Flash", {10, 335}, "Описание работы с программой G-Flash", Does::Document, "gflash.pxm"},
+        {"More", {10, 375}, "Дополнительные сведения", Does::More, nullptr},
+        {"Cables", {10, 415}, "Помощь в создании сервисных кабелей", Does::Cables, nullptr},
+        {"Hardware", {10, 455}, "Помощь в работе с \"железом\"", Does::Document, "hardware.pxm"},
+        {"Патчи", {10, 495}, "Все о создании и использовании патчей", Does::Document, "patches.pxm"},
+        {"FAQ", {645, 335}, "Вопросы и ответы, касающиеся SonyEricsson", Does::Faq, nullptr},
+        {"Links", {645, 375}, "Полезные ссылки", Does::Links, nullptr},
+        {"Update", {645, 415}, "Обновление компонентов программы", Does::Update, nullptr},
+        {"About", {645, 455}, "О программе", Does::About, nullptr},
+        {"Выход", {645, 495}, "Выход", Does::Exit, nullptr},
+    };
+    QList<SecondaryWindow> opened;
+    for (SecondaryWindow which :
+         {SecondaryWindow::Cables, SecondaryWindow::Links, SecondaryWindow::Updater, SecondaryWindow::About})
+        m_window->secondaryWindows().add(which, {[&opened, which](const QVariant&) { opened << which; }, {}});
+
+    const QList<GradientButton*>& buttons = m_views->topicButtons();
+    ASSERT_EQ(buttons.size(), std::size(table));
+    for (std::size_t i = 0; i < std::size(table); ++i) {
+        const Expected& e = table[i];
+        SCOPED_TRACE(e.caption);
+        GradientButton* button = buttons.at(static_cast<qsizetype>(i));
+        EXPECT_EQ(button->caption(), QString::fromUtf8(e.caption));
+        EXPECT_EQ(button->geometry(), QRect(e.pos, QSize(70, 25)));
+        EXPECT_EQ(button->toolTip(), QString::fromUtf8(e.toolTip));
+        EXPECT_EQ(button->parentWidget(), m_window.get());
+
+        opened.clear();
+        m_cdaFlags.clear();
+        QFile::remove(QStringLiteral("files/faq.pxm"));
+        click(button);
+        switch (e.does) {
+        case Does::Document:
+            EXPECT_EQ(button->value().toString(), QString::fromLatin1(e.module));
+            expectView(View::Document);
+            EXPECT_EQ(viewerText(), kMissing);
+            break;
+        case Does::More:
+            EXPECT_EQ(button->value(), QVariant(1));
+            expectView(View::Cda);
+            EXPECT_EQ(m_cdaFlags, QList<int>{1});
+            break;
+        case Does::Faq:
+            EXPECT_EQ(button->value(), QVariant(1));
+            expectView(View::Faq);
+            break;
+        case Does::Cables:
+        case Does::Links:
+        case Does::Update:
+        case Does::About: {
+            const SecondaryWindow which = e.does == Does::Cables   ? SecondaryWindow::Cables
+                                          : e.does == Does::Links  ? SecondaryWindow::Links
+                                          : e.does == Does::Update ? SecondaryWindow::Updater
+                                                                   : SecondaryWindow::About;
+            EXPECT_EQ(opened, QList<SecondaryWindow>{which});
+            expectView(View::Home);
+            break;
+        }
+        case Does::Exit:
+            EXPECT_TRUE(m_window->commands().fade().running());
+            expectView(View::Home);
+            break;
+        }
+        const bool opensWindow =
+            e.does == Does::Cables || e.does == Does::Links || e.does == Does::Update || e.does == Does::About;
+        if (!opensWindow) {
+            EXPECT_TRUE(opened.isEmpty());
+        }
+        if (!topicsVisible())
+            click(&m_views->toolbar().backButton());
+    }
+}
+
+TEST_F(ViewsTest, ToolbarButtonsHaveTheirPlacesAndTooltips) {
+    struct Expected {
+        GradientButton* button;
+        const char* caption;
+        int x;
+        const char* toolTip;
+    };
+    ViewerToolbar& bar = m_views->toolbar();
+    const Expected table[] = {
+        {&bar.backButton(), "Назад", 190, "Вернуться назад"},
+        {&bar.printButton(), "Печать", 350, "Распечатать документ"},
+        {&bar.exitButton(), "Выход", 510, "Выйти из программы"},
+    };
+    for (const Expected& e : table) {
+        SCOPED_TRACE(e.caption);
+        EXPECT_EQ(e.button->parentWidget(), &bar);
+        EXPECT_EQ(e.button->caption(), QString::fromUtf8(e.caption));
+        EXPECT_EQ(e.button->geometry(), QRect(e.x, 10, 70, 25));
+        EXPECT_EQ(e.button->toolTip(), QString::fromUtf8(e.toolTip));
+    }
+    EXPECT_EQ(bar.backButton().value(), QVariant(0));
+
+    click(topic(QStringLiteral("FAQ")));
+    click(&bar.exitButton());
+    EXPECT_TRUE(m_window->commands().fade().running());
 }
 
 TEST_F(ViewsTest, ToolbarBevelSitsOnePixelInside) {
@@ -211,6 +334,56 @@ TEST_F(ViewsTest, StateTableAcrossViews) {
     expectView(View::Faq); // Печать stays hidden after a document
 }
 
+// A document's outcome comes from a worker, after the click. If the user has gone elsewhere meanwhile,
+// the document must not open over that view.
+TEST_F(ViewsTest, OutcomeForALeftViewIsDropped) {
+    writeModule(QStringLiteral("files/setool.pxm"), QByteArray("{\\rtf1 late document\\par}"));
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+        View expected;
+    };
+    const Case cases[] = {
+        {"FAQ", [&] { click(topic(QStringLiteral("FAQ"))); }, View::Faq},
+        {"More", [&] { click(topic(QStringLiteral("More"))); }, View::Cda},
+        {"More then Back",
+         [&] {
+             click(topic(QStringLiteral("More")));
+             click(&m_views->toolbar().backButton());
+         },
+         View::Home},
+    };
+    QList<QSignalSpy*> results;
+    for (auto* loader : m_views->findChildren<phonarix::ui::QtModuleLoader*>())
+        results << new QSignalSpy(loader, &phonarix::ui::QtModuleLoader::result);
+    auto delivered = [&] {
+        qsizetype n = 0;
+        for (QSignalSpy* spy : results)
+            n += spy->count();
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qsizetype before = delivered();
+        click(topic(QStringLiteral("Setool2")));
+        c.leave();
+        ASSERT_EQ(delivered(), before) << "the outcome came before the user left: nothing shown";
+        ASSERT_TRUE(waitUntil([&] { return delivered() == before + 1; })); // faq.pxm is missing: no FAQ result
+        QTest::qWait(20);
+        expectView(c.expected);
+        if (c.expected != View::Home)
+            click(&m_views->toolbar().backButton());
+        expectView(View::Home);
+    }
+    qDeleteAll(results);
+
+    // Staying in the home view, the outcome opens the document as before.
+    click(topic(QStringLiteral("Setool2")));
+    EXPECT_TRUE(waitUntil([&] { return m_views->viewer().isVisible(); }));
+    expectView(View::Document);
+    EXPECT_EQ(viewerText().trimmed(), QStringLiteral("late document"));
+}
+
 TEST_F(ViewsTest, LinksAreShownButClickingOpensNothing) {
     UrlCatcher catcher(QStringLiteral("http"));
     writeModule(QStringLiteral("files/setool.pxm"),
@@ -241,6 +414,33 @@ TEST(DocumentPrinting, PagesFollowTheLength) {
         EXPECT_GE(pages, minPages) << lines;
         EXPECT_LE(pages, maxPages) << lines;
     }
+}
+
+// A PDF printer with wide margins stands in for a printer with an unprintable border: the body must lie
+// 10 printer pixels inside the printable area, not 10 pixels from the paper's edge.
+TEST(DocumentPrinting, MarginLiesInsideThePrintableArea) {
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+    printer.setPageMargins(QMarginsF(12, 17, 9, 21), QPageLayout::Millimeter);
+    DocumentPrinter::prepare(printer);
+
+    const QPageLayout layout = printer.pageLayout();
+    const int dpi = printer.resolution();
+    const QRect printable = layout.fullRectPixels(dpi).marginsRemoved(layout.marginsPixels(dpi));
+    ASSERT_GT(printable.left(), 100); // the stand-in border is there
+    const QRect expected = printable.adjusted(10, 10, -10, -10);
+
+    // The device's origin on the paper, then the body drawn into in device coordinates.
+    const QPoint origin = printer.pageRect(QPrinter::DevicePixel).topLeft().toPoint();
+    const QRect used = DocumentPrinter::body(printer).toRect().translated(origin);
+    EXPECT_EQ(used, expected);
+    EXPECT_EQ(printer.docName(), QStringLiteral("Print file"));
+
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("one line"));
+    EXPECT_EQ(DocumentPrinter::paint(doc, printer), 1);
 }
 
 TEST(DocumentPrinting, NoPrinterPrintsNothing) {

@@ -1,6 +1,6 @@
 // main() for the GUI test programs: a real QApplication (tests run under an X server) with the program's
 // font substitutions, so widgets measure and paint as they do in the program.
-#include "ui/fonts.h"
+#include "ui/services/fonts.h"
 
 #include <QApplication>
 

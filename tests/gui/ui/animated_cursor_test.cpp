@@ -1,5 +1,5 @@
 #include "resource_paths.h"
-#include "ui/animated_cursor.h"
+#include "ui/widgets/animated_cursor.h"
 
 #include <QCursor>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "ui/fonts.h"
-#include "ui/gradient_button.h"
+#include "ui/services/fonts.h"
+#include "ui/widgets/gradient_button.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "ui/gui_handoff.h"
+#include "ui/threading/gui_handoff.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
+#include <new>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -84,6 +87,24 @@ TEST_F(HandoffTest, ShutdownWakesTheWaiterAndRefusesEverythingAfter) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(ran) << "a call still queued at shutdown is dropped";
     EXPECT_FALSE(laterRan);
+}
+
+// A handed-over call that runs out of memory stops there: the GUI thread goes on with the next call, and a
+// worker waiting for it is released.
+TEST_F(HandoffTest, CallsThatRunOutOfMemoryEndThere) {
+    std::vector<int> seen;
+    EXPECT_TRUE(handoff::post([] { throw std::bad_alloc(); }));
+    EXPECT_TRUE(handoff::post([] { std::vector<int>().reserve(std::numeric_limits<std::size_t>::max()); }));
+    EXPECT_TRUE(handoff::post([&] { seen.push_back(1); }));
+    std::atomic<bool> waited = false;
+    std::thread worker([&] {
+        EXPECT_TRUE(handoff::postAndWait([] { throw std::bad_alloc(); }));
+        waited = true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waited.load(); }));
+    worker.join();
+    EXPECT_EQ(seen, std::vector<int>{1});
+    EXPECT_TRUE(handoff::postAndWait([] { throw std::length_error("size"); })); // on the GUI thread itself
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "ui/title_strip.h"
+#include "ui/widgets/title_strip.h"
 
 #include <QImage>
 #include <QSignalSpy>

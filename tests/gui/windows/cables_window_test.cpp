@@ -1,7 +1,7 @@
 #include "gui_helpers.h"
-#include "ui/bevel_panel.h"
-#include "ui/gradient_button.h"
-#include "ui/system_colours.h"
+#include "ui/widgets/bevel_panel.h"
+#include "ui/widgets/gradient_button.h"
+#include "ui/services/system_colours.h"
 #include "windows/cables_window.h"
 
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "gui_helpers.h"
 #include "gui_support.h"
 #include "module_fixture.h"
-#include "ui/gradient_button.h"
-#include "ui/table_view.h"
-#include "ui/text_codec.h"
-#include "ui/title_strip.h"
+#include "ui/widgets/gradient_button.h"
+#include "ui/widgets/table_view.h"
+#include "ui/services/text_codec.h"
+#include "ui/widgets/title_strip.h"
 #include "windows/links_window.h"
 
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #include "gui_helpers.h"
-#include "ui/gradient_button.h"
-#include "ui/secondary_window.h"
-#include "ui/title_strip.h"
+#include "ui/widgets/gradient_button.h"
+#include "ui/widgets/secondary_window.h"
+#include "ui/widgets/title_strip.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,7 +1,10 @@
+#include "allocation_limit.h"
 #include "gui_helpers.h"
-#include "ui/system_colours.h"
-#include "ui/table_view.h"
-#include "ui/text_codec.h"
+#include "modules/table_text.h"
+#include "ui/services/system_colours.h"
+#include "ui/services/text_codec.h"
+#include "ui/threading/gui_handoff.h"
+#include "ui/widgets/table_view.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -171,6 +174,39 @@ TEST_F(TableViewTest, LooksAndSelectionHighlight) {
     }
     ui::TableView* sunken = make(kLinksSpec, {false, Settings::Selection::FirstCell, Settings::Frame::Sunken});
     EXPECT_EQ(sunken->frameShadow(), QFrame::Sunken);
+}
+
+TEST_F(TableViewTest, KeepsAtMostTheRowCapAndTheColumns) {
+    ui::TableView* table = make(kLinksSpec, {});
+    QByteArray text;
+    for (std::size_t r = 0; r < modules::kMaxTableRows + 3; ++r)
+        text += "r" + QByteArray::number(static_cast<qulonglong>(r)) + "#a#b#c#d\r\n";
+    table->load(text);
+    ASSERT_EQ(table->rowCount(), static_cast<int>(modules::kMaxTableRows));
+    QSignalSpy inserted(table->model(), &QAbstractItemModel::rowsInserted);
+    table->addRow(QStringLiteral("dropped"));
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(table->rowCount(), static_cast<int>(modules::kMaxTableRows));
+    EXPECT_EQ(row(*table, static_cast<int>(modules::kMaxTableRows) - 1), (QStringList{"r99999", "a", "b", "<none>"}));
+}
+
+// A payload handed over from a loader that cannot be loaded for want of memory leaves the table as it was,
+// and the program goes on with its next event.
+TEST_F(TableViewTest, OutOfMemoryInAHandedOverLoadKeepsTheRows) {
+    ui::TableView* table = make(kCdaSpec, {});
+    table->load("a#1\r\nb#2\r\n");
+    const QByteArray big(8 << 20, 'x');
+    bool nextRan = false;
+    {
+        const testsupport::AllocationLimit limit(1u << 20);
+        ASSERT_TRUE(ui::handoff::post([&] { table->load(big); }));
+        ASSERT_TRUE(ui::handoff::post([&] { nextRan = true; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return nextRan; }));
+    }
+    ASSERT_EQ(table->rowCount(), 2);
+    EXPECT_EQ(row(*table, 1), (QStringList{"b", "2", "<none>", "<none>", "<none>"}));
+    table->load("c#3");
+    EXPECT_EQ(row(*table, 0), (QStringList{"c", "3", "<none>", "<none>", "<none>"}));
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #include "ani_test_util.h"
-#include "ui/ani_file.h"
+#include "ani/ani_file.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 namespace {
 
-using phonarix::ui::pickIconImage;
-using phonarix::ui::readAniCursor;
+using phonarix::ani::pickIconImage;
+using phonarix::ani::readAniCursor;
 
 const std::string kAniDir = std::string(PHONARIX_CORPUS_DIR) + "/ani/";
 
@@ -145,8 +145,8 @@ TEST(AniReader, HeaderStepCountIsCapped) {
         readAniCursor(bytesOf({"RIFF", 72u, "ACON", "anih", 36u,    36u, 1u,     0xFFFFFFFFu, 0u, 0u,
                                0u,     1u,  6u,     1u,     "LIST", 16u, "fram", "icon",      4u, "abcd"}));
     ASSERT_TRUE(cursor.has_value());
-    EXPECT_EQ(cursor->sequence.size(), phonarix::ui::kMaxSteps);
-    EXPECT_EQ(cursor->rates.size(), phonarix::ui::kMaxSteps);
+    EXPECT_EQ(cursor->sequence.size(), phonarix::ani::kMaxSteps);
+    EXPECT_EQ(cursor->rates.size(), phonarix::ani::kMaxSteps);
 }
 
 // Every truncation and every single-byte change of a real file must read cleanly or fail cleanly (run under

@@ -1,15 +1,15 @@
 #include "ani_test_util.h"
 #include "ani_writer.h"
 #include "cursor_art.h"
-#include "ui/ani_file.h"
+#include "ani/ani_file.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace phonarix::aniwriter;
-using phonarix::ui::pickIconImage;
-using phonarix::ui::readAniCursor;
+using phonarix::ani::pickIconImage;
+using phonarix::ani::readAniCursor;
 
 CursorFrame solidFrame(std::uint32_t colour, int hotX, int hotY) {
     CursorFrame frame;

@@ -18,6 +18,8 @@ TEST(Inventory, RowPerFileState) {
     const auto header = makeHeader(1, {1, 1, 1});
     testing::writeFile("files/short.pxm", std::span(header).first(19));
     testing::writeFile("files/tiny.pxm", testing::bytesOf("P"));
+    testing::writeFile("files/padded.pxm", makeHeader(2, {7, 7, 7}));
+    std::filesystem::resize_file("files/padded.pxm", std::uintmax_t{8} << 30); // sparse: the header is all it reads
 
     struct Case {
         const char* path;
@@ -31,6 +33,7 @@ TEST(Inventory, RowPerFileState) {
         {"files/bad.pxm", InventoryStatus::BadFile, "bad.pxm#Bad file#"},
         {"files/short.pxm", InventoryStatus::BadFile, "short.pxm#Bad file#"},
         {"files/tiny.pxm", InventoryStatus::BadFile, "tiny.pxm#Bad file#"},
+        {"files/padded.pxm", InventoryStatus::Valid, "padded.pxm#FAQ (Вопросы и ответы)#7.7.7"},
         {"files/missing.pxm", InventoryStatus::NotFound, "missing.pxm#Not found#"},
         {"files/folder.pxm", InventoryStatus::NotFound, "folder.pxm#Not found#"},
         {"nowhere/cda.pxm", InventoryStatus::NotFound, "cda.pxm#Not found#"},

@@ -62,6 +62,29 @@ TEST(LzmaCorpus, EveryTruncationOfAGoodFileFailsWithoutOutput) {
     }
 }
 
+// A source is read only as far as the stream needs, so endless bytes after it cost nothing.
+TEST(LzmaDecoder, ReadsASourceOnlyAsFarAsTheStream) {
+    const std::string big(1'000'000, 'q');
+    const std::pair<Bytes, std::string> cases[] = {
+        {encodeLzmaAlone(bytesOf(big)), big},                                                 // stored size
+        {testing::readFile(kCorpus / "good-unknown_size-with_eopm.lzma"), "Hello\nWorld!\n"}, // end marker
+    };
+    for (const auto& [stream, payload] : cases) {
+        std::uint64_t pulled = 0;
+        const StreamSource endless = [&, &stream = stream](std::span<std::uint8_t> into) {
+            for (std::size_t i = 0; i < into.size(); ++i) {
+                into[i] = pulled + i < stream.size() ? stream[pulled + i] : 0;
+            }
+            pulled += into.size();
+            return into.size();
+        };
+        const DecodeResult result = decodeLzmaAlone(endless);
+        ASSERT_TRUE(result.ok()) << payload.size();
+        EXPECT_EQ(textOf(result.payload), payload);
+        EXPECT_LE(pulled, stream.size() + (64u << 10)) << payload.size();
+    }
+}
+
 TEST(LzmaDecoder, RoundTripsAndIgnoresTrailingBytes) {
     std::mt19937 random(7);
     std::string noisy(300'000, '\0');

@@ -1,3 +1,4 @@
+#include "allocation_limit.h"
 #include "module_writer.h"
 #include "modules/lzma_decoder.h"
 #include "modules/module_file.h"
@@ -171,6 +172,59 @@ TEST_F(ModuleLoaderTest, DestroyingDuringADecodeDeliversNothing) {
     EXPECT_TRUE(loader->busy());
     loader.reset();
     EXPECT_TRUE(m_outcomes.results().empty());
+}
+
+// Bytes after the stream are ignored, so a module may be padded; files padded (sparsely, taking no
+// disk) past what any allowed stream can use are refused before load() returns, and those within it
+// are read only as far as their stream goes.
+TEST_F(ModuleLoaderTest, PaddedFilesAreCheckedByTheirSizeNotRead) {
+    const Bytes module = testing::moduleWithPayload("padded");
+    struct Case {
+        const char* name;
+        std::uintmax_t size;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"eight-gib.pxm", std::uintmax_t{8} << 30, false},
+        {"one-over.pxm", kHeaderSize + kMaxStreamSize + 1, false},
+        {"at-the-limit.pxm", kHeaderSize + kMaxStreamSize, true},
+    };
+    auto loader = makeNamedLoader(m_outcomes.callbacks());
+    for (const Case& c : cases) {
+        const std::string path = std::string("files/") + c.name;
+        testing::writeFile(path, module);
+        std::filesystem::resize_file(path, c.size);
+        loader->load(c.name);
+        if (c.loads) {
+            ASSERT_TRUE(m_outcomes.waitForResults(1)) << c.name;
+            EXPECT_EQ(m_outcomes.results().back(), "padded");
+            waitIdle(*loader);
+        } else {
+            ASSERT_FALSE(m_outcomes.failures().empty()) << c.name;
+            EXPECT_EQ(m_outcomes.failures().back(), kNotOriginalText) << c.name;
+            EXPECT_FALSE(loader->busy()) << c.name;
+        }
+        std::filesystem::remove(path);
+    }
+    EXPECT_EQ(m_outcomes.failures().size(), 2u);
+}
+
+// Running out of memory on the worker (here: no block over 1 MiB for a 4 MiB payload) ends the request
+// without an outcome instead of ending the program; the loader is ready for the next request.
+TEST_F(ModuleLoaderTest, OutOfMemoryWhileDecodingGivesNoOutcome) {
+    testing::writeFile("files/big.pxm", testing::moduleWithPayload(std::string(4u << 20, 'm')));
+    testing::writeFile("files/small.pxm", testing::moduleWithPayload("small"));
+    auto loader = makeNamedLoader(m_outcomes.callbacks());
+    {
+        const testsupport::AllocationLimit limit(1u << 20);
+        loader->load("big.pxm");
+        waitIdle(*loader);
+    }
+    EXPECT_TRUE(m_outcomes.results().empty());
+    EXPECT_TRUE(m_outcomes.failures().empty());
+    loader->load("small.pxm");
+    ASSERT_TRUE(m_outcomes.waitForResults(1));
+    EXPECT_EQ(m_outcomes.results(), (std::vector<std::string>{"small"}));
 }
 
 TEST(PathPattern, Expands) {

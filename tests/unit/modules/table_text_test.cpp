@@ -1,3 +1,4 @@
+#include "allocation_limit.h"
 #include "modules/table_text.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@ namespace {
 
 using namespace std::string_view_literals;
 using Rows = std::vector<std::vector<std::string>>;
+
+constexpr std::size_t kColumns = 8; // more than any row below has cells
 
 Rows rowsOf(const TableText& table) {
     Rows rows;
@@ -41,7 +44,7 @@ TEST(TableText, LinesAndCells) {
         {"\n"sv, {{"\n"}}},
     };
     for (const Case& c : cases) {
-        TableText table;
+        TableText table(kColumns);
         table.load(c.text);
         EXPECT_EQ(rowsOf(table), c.rows) << testing::PrintToString(std::string(c.text));
         EXPECT_EQ(splitLines(c.text).size(), c.rows.size());
@@ -49,7 +52,7 @@ TEST(TableText, LinesAndCells) {
 }
 
 TEST(TableText, LoadReplacesRowsAndAddRowAppends) {
-    TableText table;
+    TableText table(kColumns);
     table.addRow("File doesn`t exists");
     table.load("a#b\r\nc");
     table.load("d#e\r\n");
@@ -66,7 +69,7 @@ TEST(TableText, LoadReplacesRowsAndAddRowAppends) {
 }
 
 TEST(TableText, CellOutOfRangeGivesNothing) {
-    TableText table;
+    TableText table(kColumns);
     table.load("x#y#z\r\nonly");
     EXPECT_EQ(table.cell(2, 0), "z");
     EXPECT_FALSE(table.cell(3, 0).has_value());
@@ -78,10 +81,66 @@ TEST(TableText, CellOutOfRangeGivesNothing) {
 
 TEST(TableText, KeepsBytesAsTheyAre) {
     const std::string_view cp1251 = "\xCC\xEE\xE4\xE5\xEB\xFC#\x98\xFF"sv; // "Модель", 0x98, 0xFF
-    TableText table;
+    TableText table(kColumns);
     table.load(cp1251);
     EXPECT_EQ(table.cell(0, 0), "\xCC\xEE\xE4\xE5\xEB\xFC"sv);
     EXPECT_EQ(table.cell(1, 0), "\x98\xFF"sv);
+}
+
+TEST(TableText, KeepsOnlyTheColumnsAndRowsItCanShow) {
+    TableText three(3);
+    three.load("x#y#z#w#v\r\na\r\n#");
+    EXPECT_EQ(rowsOf(three), (Rows{{"x", "y", "z"}, {"a"}, {"", ""}}));
+    three.addRow("1#2#3#4");
+    EXPECT_EQ(rowsOf(three).back(), (std::vector<std::string>{"1", "2", "3"}));
+
+    TableText none(0);
+    none.load("a#b\r\nc");
+    EXPECT_EQ(none.rowCount(), 2u);
+    EXPECT_EQ(none.cellCount(0), 0u);
+
+    std::string text;
+    for (std::size_t row = 0; row < kMaxTableRows + 10; ++row) {
+        text += std::to_string(row) + "#r\r\n";
+    }
+    TableText capped(kColumns);
+    capped.load(text);
+    ASSERT_EQ(capped.rowCount(), kMaxTableRows);
+    EXPECT_EQ(capped.cell(0, kMaxTableRows - 1), std::to_string(kMaxTableRows - 1));
+    capped.addRow("dropped");
+    EXPECT_EQ(capped.rowCount(), kMaxTableRows);
+    EXPECT_EQ(capped.cell(0, kMaxTableRows - 1), std::to_string(kMaxTableRows - 1));
+}
+
+// Tiny payloads can decompress to tens of millions of empty rows or cells; what is not kept must cost nothing.
+TEST(TableText, MemoryFollowsWhatIsKept) {
+    const std::string breaks(32u << 20, '\r');
+    const std::string separators(32u << 20, '#');
+    TableText table(4);
+    {
+        const testsupport::AllocationLimit limit(4u << 20);
+        ASSERT_NO_THROW(table.load(breaks));
+        EXPECT_EQ(table.rowCount(), kMaxTableRows);
+        ASSERT_NO_THROW(table.load(separators));
+        ASSERT_EQ(table.rowCount(), 1u);
+        EXPECT_EQ(table.cellCount(0), 4u);
+        ASSERT_NO_THROW(table.addRow(separators));
+        EXPECT_EQ(table.cellCount(1), 4u);
+    }
+}
+
+TEST(TableText, OutOfMemoryLeavesTheTableAsItWas) {
+    TableText table(kColumns);
+    table.load("a#b\r\nc");
+    const std::string big(8u << 20, 'x');
+    {
+        const testsupport::AllocationLimit limit(1u << 20);
+        EXPECT_THROW(table.load(big), std::bad_alloc);
+        EXPECT_THROW(table.addRow(big), std::bad_alloc);
+    }
+    EXPECT_EQ(rowsOf(table), (Rows{{"a", "b"}, {"c"}}));
+    table.addRow("d");
+    EXPECT_EQ(rowsOf(table), (Rows{{"a", "b"}, {"c"}, {"d"}}));
 }
 
 TEST(ColumnSpec, Parses) {

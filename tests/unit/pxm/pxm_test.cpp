@@ -187,6 +187,12 @@ TEST_F(PxmTest, TablePrintsJson) {
               "[\n  [\"a\\\"b\", \"c\\\\d\"],\n  [\"\\te\\u0001\", \"\\nf\"],\n  [\"\"],\n  [\"Да\", \"\"]\n]\n");
     writeFile("empty.pxm", testing::moduleWithPayload(""));
     EXPECT_EQ(pxm({"table", "empty.pxm"}).out, "[]\n");
+
+    // Cells past the columns shown are dropped, as in the program's tables.
+    writeFile("wide.pxm", testing::moduleWithPayload("a#b#c#d#e#f\r\n" + std::string(1u << 20, '#')));
+    EXPECT_EQ(pxm({"table", "wide.pxm"}).out, "[\n  [\"a\", \"b\", \"c\", \"d\"],\n  [\"\", \"\", \"\", \"\"]\n]\n");
+    EXPECT_EQ(pxm({"table", "--columns", "2", "wide.pxm"}).out, "[\n  [\"a\", \"b\"],\n  [\"\", \"\"]\n]\n");
+    EXPECT_EQ(pxm({"table", "--columns", "x", "wide.pxm"}).status, 2);
 }
 
 TEST_F(PxmTest, TextPrintsTheDocumentAsUtf8) {
@@ -233,6 +239,18 @@ TEST_F(PxmTest, UpdatesListsValidModulesInNameOrder) {
                   "\"]\n]\n");
 
     EXPECT_EQ(pxm({"updates", "no-such-dir"}).status, 1);
+}
+
+TEST_F(PxmTest, UpdatesRefusesNamesTheListCannotCarry) {
+    for (const std::string name : {"a#b.pxm", "a\rb.pxm", "a\nb.pxm", "#.pxm"}) {
+        std::filesystem::remove_all("pub");
+        writeFile("pub/fine.pxm", testing::moduleWithPayload("f"));
+        writeFile("pub/" + name, testing::moduleWithPayload("x"));
+        const PxmRun run = pxm({"updates", "pub"});
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_EQ(run.out, "") << name;
+        EXPECT_EQ(run.err, "pxm: pub/" + name + ": name holds \"#\", CR or LF, which the list cannot carry\n") << name;
+    }
 }
 
 TEST_F(PxmTest, CMakePackFunctionBuildsAModule) {

@@ -1,4 +1,4 @@
-#include "ui/gui_handoff.h"
+#include "ui/threading/gui_handoff.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -6,6 +6,8 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <stdexcept>
 
 namespace phonarix::ui::handoff {
 
@@ -20,6 +22,15 @@ struct State {
 State& state() {
     static State s;
     return s;
+}
+
+// Runs fn; a call that runs out of memory ends where it failed, and the GUI thread goes on.
+void runGuarded(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
 }
 
 bool isClosed() {
@@ -39,7 +50,7 @@ bool enqueue(std::function<void()> fn, std::function<void()> afterRun) {
             if (isClosed()) {
                 return;
             }
-            fn();
+            runGuarded(fn);
             if (afterRun) {
                 afterRun();
             }
@@ -63,7 +74,7 @@ bool postAndWait(std::function<void()> fn) {
         if (isClosed()) {
             return false;
         }
-        fn();
+        runGuarded(fn);
         return true;
     }
     auto done = std::make_shared<bool>(false);

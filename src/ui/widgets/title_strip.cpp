@@ -1,5 +1,6 @@
-#include "ui/title_strip.h"
+#include "ui/widgets/title_strip.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -45,7 +46,8 @@ void TitleStrip::paintEvent(QPaintEvent*) {
 void TitleStrip::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         m_leftDown = true;
-        m_dragOffset = event->globalPosition().toPoint() - window()->frameGeometry().topLeft();
+        m_pressPos = event->globalPosition().toPoint();
+        m_dragOffset = m_pressPos - window()->frameGeometry().topLeft();
     }
 }
 
@@ -53,15 +55,19 @@ void TitleStrip::mouseMoveEvent(QMouseEvent* event) {
     if ((event->buttons() & Qt::LeftButton) == 0) {
         return;
     }
+    const QPoint global = event->globalPosition().toPoint();
     if (m_leftDown) {
-        // Started here rather than on the press: under X11 the move mode takes the pointer from us, and a press
-        // that started it would never pair up into a double-click.
+        // Started here rather than on the press, and only once the pointer has really travelled: under X11
+        // the move mode takes the pointer from us, and a double-click with a shaky hand would be lost.
+        if ((global - m_pressPos).manhattanLength() < QApplication::startDragDistance()) {
+            return;
+        }
         m_leftDown = false;
         QWindow* handle = window()->windowHandle();
         m_dragging = handle == nullptr || !handle->startSystemMove();
     }
     if (m_dragging) {
-        window()->move(event->globalPosition().toPoint() - m_dragOffset);
+        window()->move(global - m_dragOffset);
     }
 }
 

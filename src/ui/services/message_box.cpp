@@ -1,4 +1,4 @@
-#include "ui/message_box.h"
+#include "ui/services/message_box.h"
 
 #include <QMessageBox>
 

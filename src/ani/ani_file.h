@@ -22,7 +22,7 @@
 //
 // Failure (std::nullopt): no RIFF/ACON header, no anih chunk or a short one, no icon chunks, or a seq entry
 // naming a frame that does not exist. A seq chunk is honoured whether or not anih's sequence flag is set.
-namespace phonarix::ui {
+namespace phonarix::ani {
 
 struct AniCursor {
     struct Header {
@@ -63,4 +63,4 @@ struct IconImage {
 
 std::optional<IconImage> pickIconImage(std::span<const std::uint8_t> iconFile, int preferredSize);
 
-} // namespace phonarix::ui
+} // namespace phonarix::ani

@@ -1,6 +1,6 @@
-#include "ui/animated_cursor.h"
+#include "ui/widgets/animated_cursor.h"
 
-#include "ui/ani_file.h"
+#include "ani/ani_file.h"
 
 #include <QEvent>
 #include <QFile>
@@ -15,7 +15,7 @@ namespace phonarix::ui {
 namespace {
 
 std::optional<QCursor> decodeFrame(const std::vector<std::uint8_t>& iconFile) {
-    const auto image = pickIconImage(iconFile, AnimatedCursor::kPreferredSize);
+    const auto image = ani::pickIconImage(iconFile, AnimatedCursor::kPreferredSize);
     if (!image) {
         return std::nullopt;
     }
@@ -52,13 +52,13 @@ bool AnimatedCursor::loadFile(const QString& path) {
 }
 
 bool AnimatedCursor::loadData(const QByteArray& bytes) {
-    const auto ani = readAniCursor(
+    const auto parsed = ani::readAniCursor(
         std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
-    if (!ani) {
+    if (!parsed) {
         return false;
     }
     std::vector<QCursor> frames;
-    for (const auto& frame : ani->frames) {
+    for (const auto& frame : parsed->frames) {
         auto cursor = decodeFrame(frame);
         if (!cursor) {
             return false;
@@ -66,10 +66,10 @@ bool AnimatedCursor::loadData(const QByteArray& bytes) {
         frames.push_back(*cursor);
     }
     QList<Step> steps;
-    for (std::size_t i = 0; i < ani->sequence.size(); ++i) {
+    for (std::size_t i = 0; i < parsed->sequence.size(); ++i) {
         // Jiffies are 1/60 s; an hour is plenty for any one step.
-        const int ms = static_cast<int>(std::min<std::uint32_t>(ani->rates[i], 60 * 3600)) * 1000 / 60;
-        steps.append({frames[ani->sequence[i]], std::max(ms, kMinStepMs)});
+        const int ms = static_cast<int>(std::min<std::uint32_t>(parsed->rates[i], 60 * 3600)) * 1000 / 60;
+        steps.append({frames[parsed->sequence[i]], std::max(ms, kMinStepMs)});
     }
     m_steps = steps;
     m_step = 0;

@@ -6,7 +6,8 @@
 //
 // post() queues fn to run on the GUI thread (the thread of the QCoreApplication) and returns at once;
 // postAndWait() blocks the calling worker until fn has run there (on the GUI thread itself it runs fn directly).
-// Calls posted from one thread run in the order they were posted.
+// Calls posted from one thread run in the order they were posted. A call that runs out of memory
+// (std::bad_alloc, std::length_error) stops there and counts as run; the GUI thread carries on.
 //
 // shutdown() (GUI thread, before the windows go away) makes every later call return false without doing anything,
 // drops calls still queued, and wakes every worker waiting in postAndWait() with false. Without a

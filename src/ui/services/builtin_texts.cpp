@@ -1,4 +1,4 @@
-#include "ui/builtin_texts.h"
+#include "ui/services/builtin_texts.h"
 
 #include "resource_paths.h"
 

@@ -1,7 +1,7 @@
-#include "ui/qt_module_loader.h"
+#include "ui/threading/qt_module_loader.h"
 
-#include "ui/gui_handoff.h"
-#include "ui/message_box.h"
+#include "ui/threading/gui_handoff.h"
+#include "ui/services/message_box.h"
 
 #include <QPointer>
 

@@ -1,11 +1,11 @@
-#include "ui/ani_file.h"
+#include "ani/ani_file.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string_view>
 
-namespace phonarix::ui {
+namespace phonarix::ani {
 
 namespace {
 
@@ -208,4 +208,4 @@ std::optional<IconImage> pickIconImage(std::span<const std::uint8_t> iconFile, i
     return picked;
 }
 
-} // namespace phonarix::ui
+} // namespace phonarix::ani

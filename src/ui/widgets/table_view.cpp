@@ -1,8 +1,8 @@
-#include "ui/table_view.h"
+#include "ui/widgets/table_view.h"
 
 #include "modules/table_text.h"
-#include "ui/fonts.h"
-#include "ui/text_codec.h"
+#include "ui/services/fonts.h"
+#include "ui/services/text_codec.h"
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
@@ -64,20 +64,24 @@ public:
 // Rows and cells straight from the table text; nothing is copied per cell.
 class TableTextModel : public QAbstractTableModel {
 public:
-    TableTextModel(const QString& columnSpec, QObject* parent) : QAbstractTableModel(parent) {
-        const QByteArray spec = columnSpec.toUtf8();
-        m_columns = modules::parseColumnSpec(view(spec));
-    }
+    TableTextModel(const QString& columnSpec, QObject* parent)
+        : QAbstractTableModel(parent), m_columns(modules::parseColumnSpec(view(columnSpec.toUtf8()))),
+          m_table(m_columns.size()) {}
 
     const std::vector<modules::ColumnSpec>& columns() const { return m_columns; }
     const modules::TableText& table() const { return m_table; }
 
+    // The new rows are read before the reset: if that runs out of memory, the table stays as it was.
     void load(QByteArrayView text) {
+        modules::TableText next(m_columns.size());
+        next.load(view(text));
         beginResetModel();
-        m_table.load(view(text));
+        m_table = std::move(next);
         endResetModel();
     }
     void addRow(QByteArrayView line) {
+        if (m_table.full())
+            return;
         const int row = rowCount({});
         beginInsertRows({}, row, row);
         m_table.addRow(view(line));

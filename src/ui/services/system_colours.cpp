@@ -1,4 +1,4 @@
-#include "ui/system_colours.h"
+#include "ui/services/system_colours.h"
 
 #include <QGuiApplication>
 #include <QPalette>

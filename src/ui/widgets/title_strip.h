@@ -9,8 +9,8 @@ namespace phonarix::ui {
 
 // A horizontal strip that stands in for a caption bar: a vertical two-colour gradient, and a left-button drag
 // on it moves its window in the platform's own move mode (by hand where the platform refuses). The move mode
-// starts with the first motion after the press, so a press or double-click that does not move leaves the
-// pointer with us. Row r of a strip h rows high running from a towards b has, per channel,
+// starts once the pointer has gone the drag distance from the press, so a press or a double-click that moves
+// a pixel or two leaves the pointer with us. Row r of a strip h rows high running from a towards b has, per channel,
 // a + r * (b - a) / h in integer arithmetic (truncating), so the last row stops one step short of b.
 class TitleStrip : public QWidget {
     Q_OBJECT
@@ -42,6 +42,7 @@ private:
     QColor m_bottom;
     bool m_leftDown = false; // left press on the strip, the move not yet started
     bool m_dragging = false; // moving by hand because the platform refused its own move mode
+    QPoint m_pressPos;       // global
     QPoint m_dragOffset;
 };
 

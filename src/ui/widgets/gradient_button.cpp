@@ -1,6 +1,6 @@
-#include "ui/gradient_button.h"
+#include "ui/widgets/gradient_button.h"
 
-#include "ui/system_colours.h"
+#include "ui/services/system_colours.h"
 
 #include <QFontMetrics>
 #include <QKeyEvent>

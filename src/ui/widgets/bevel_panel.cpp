@@ -1,6 +1,6 @@
-#include "ui/bevel_panel.h"
+#include "ui/widgets/bevel_panel.h"
 
-#include "ui/system_colours.h"
+#include "ui/services/system_colours.h"
 
 #include <QPainter>
 

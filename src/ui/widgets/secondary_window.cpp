@@ -1,10 +1,10 @@
-#include "ui/secondary_window.h"
+#include "ui/widgets/secondary_window.h"
 
-#include "ui/animated_cursor.h"
-#include "ui/command_value.h"
-#include "ui/fonts.h"
-#include "ui/gradient_button.h"
-#include "ui/title_strip.h"
+#include "ui/widgets/animated_cursor.h"
+#include "ui/widgets/command_value.h"
+#include "ui/services/fonts.h"
+#include "ui/widgets/gradient_button.h"
+#include "ui/widgets/title_strip.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>

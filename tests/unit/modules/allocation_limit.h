@@ -1,0 +1,19 @@
+#pragma once
+
+// Out of memory on demand, for tests: while an AllocationLimit lives, every operator new asking for more
+// than `largest` bytes throws std::bad_alloc, on any thread, just as an exhausted heap would. Link the
+// phonarix_allocation_limit object library (it replaces the global operator new and delete).
+
+#include <cstddef>
+
+namespace phonarix::testsupport {
+
+class AllocationLimit {
+public:
+    explicit AllocationLimit(std::size_t largest);
+    ~AllocationLimit();
+    AllocationLimit(const AllocationLimit&) = delete;
+    AllocationLimit& operator=(const AllocationLimit&) = delete;
+};
+
+} // namespace phonarix::testsupport
