@@ -1,6 +1,5 @@
 #include "rtf/reader.h"
 
-#include "rtf/codepages.h"
 #include "rtf/control_words.h"
 #include "rtf/reader_fields.h"
 #include "rtf/reader_fonts.h"
@@ -8,7 +7,8 @@
 #include "rtf/reader_state.h"
 #include "rtf/reader_tables.h"
 #include "rtf/tokenizer.h"
-#include "rtf/utf16_joiner.h"
+#include "text/code_pages.h"
+#include "text/utf16_joiner.h"
 
 #include <algorithm>
 #include <string>
@@ -73,7 +73,7 @@ private:
     std::size_t m_overflow = 0; // groups opened past kMaxDepth
     bool m_starred = false;     // the previous token was \*
     std::int32_t m_skipChars = 0;
-    Utf16Joiner m_utf16; // \uN code units
+    text::Utf16Joiner m_utf16; // \uN code units
 
     std::string m_bytes;             // undecoded text bytes, all in the current code page
     std::size_t m_bytesBoundary = 0; // m_bytes up to here is whole double-byte characters
@@ -213,7 +213,7 @@ void Reader::flushBytes() {
         return;
     }
     std::string decoded;
-    appendDecoded(decoded, m_bytes, currentCodePage());
+    text::appendDecoded(decoded, m_bytes, currentCodePage());
     m_bytes.clear();
     m_bytesBoundary = 0;
     appendUtf8Text(decoded);
@@ -339,10 +339,10 @@ void Reader::textRun(std::string_view bytes) {
 
     // A double-byte character whose trail byte is '\\', '{' or '}' ends the run early: take the trail raw.
     int codePage = currentCodePage();
-    if (isDoubleByteCodePage(codePage) && !m_bytes.empty()) {
+    if (text::isDoubleByteCodePage(codePage) && !m_bytes.empty()) {
         std::size_t i = m_bytesBoundary;
         while (i < m_bytes.size()) {
-            i += isLeadByte(codePage, static_cast<std::uint8_t>(m_bytes[i])) ? 2 : 1;
+            i += text::isLeadByte(codePage, static_cast<std::uint8_t>(m_bytes[i])) ? 2 : 1;
         }
         std::uint8_t trail = 0;
         if (i > m_bytes.size() && m_tokens.takeRawByte(trail)) {

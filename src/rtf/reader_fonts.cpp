@@ -1,6 +1,7 @@
 #include "rtf/reader_fonts.h"
 
-#include "rtf/codepages.h"
+#include "rtf/font_charsets.h"
+#include "text/code_pages.h"
 
 #include <algorithm>
 
@@ -66,7 +67,7 @@ void FontTable::finishEntryName() {
     if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
         int codePage = codePageForCharset(m_entry->charset);
         std::string decoded;
-        appendDecoded(decoded, name, codePage > 0 ? codePage : m_documentCodePage);
+        text::appendDecoded(decoded, name, codePage > 0 ? codePage : m_documentCodePage);
         name = decoded;
     }
     m_entry->name = *m_names.insert(name).first;
@@ -89,8 +90,8 @@ int FontTable::codePage(std::int32_t number) const {
         return font->codePage;
     }
     int byCharset = codePageForCharset(font->charset);
-    if (byCharset == kCodePageSymbol && font->name.find("Wingdings") != std::string_view::npos) {
-        return kCodePageWingdings;
+    if (byCharset == text::kCodePageSymbol && font->name.find("Wingdings") != std::string_view::npos) {
+        return text::kCodePageWingdings;
     }
     return byCharset != 0 ? byCharset : m_documentCodePage;
 }

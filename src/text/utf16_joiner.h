@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace phonarix::rtf {
+namespace phonarix::text {
 
 class Utf16Joiner {
 public:
@@ -18,4 +18,4 @@ private:
     char16_t m_highSurrogate = 0;
 };
 
-} // namespace phonarix::rtf
+} // namespace phonarix::text

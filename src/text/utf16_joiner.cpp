@@ -1,8 +1,8 @@
-#include "rtf/utf16_joiner.h"
+#include "text/utf16_joiner.h"
 
-#include "rtf/codepages.h"
+#include "text/utf8.h"
 
-namespace phonarix::rtf {
+namespace phonarix::text {
 
 void Utf16Joiner::add(char16_t unit, std::string& out) {
     if (unit >= 0xD800 && unit <= 0xDBFF) {
@@ -30,4 +30,4 @@ void Utf16Joiner::interrupt(std::string& out) {
     }
 }
 
-} // namespace phonarix::rtf
+} // namespace phonarix::text
