@@ -1,6 +1,6 @@
 #include "sample_documents.h"
 
-#include "rtf/codepages.h"
+#include "text/cp1251.h"
 
 #include <array>
 #include <cstdint>
@@ -16,19 +16,14 @@ constexpr std::array<std::string_view, 24> kWords{
     "данные",  "программа", "порт",   "интерфейс", "ключ",   "резерв", "архив",     "язык"};
 
 std::string toCp1251Escapes(std::string_view utf8) {
-    // Cyrillic letters only: U+0410..U+044F map to 0xC0..0xFF, U+0401/U+0451 to 0xA8/0xB8.
     static constexpr char kHex[] = "0123456789abcdef";
     std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            ++i;
+    for (char c : text::utf8ToCp1251Lossy(utf8)) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out.push_back(c);
             continue;
         }
-        unsigned code = ((c & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
-        i += 2;
-        unsigned byte = code == 0x401 ? 0xA8 : code == 0x451 ? 0xB8 : code - 0x410 + 0xC0;
         out += "\\'";
         out.push_back(kHex[byte >> 4]);
         out.push_back(kHex[byte & 0xF]);

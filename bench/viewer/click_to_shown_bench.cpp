@@ -9,13 +9,12 @@
 #include "ui/services/fonts.h"
 #include "ui/services/text_codec.h"
 #include "ui/widgets/gradient_button.h"
+#include "work_folder.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -113,7 +112,7 @@ QByteArray makeDocument(qsizetype& pngBytes) {
 class Scene {
 public:
     Scene() {
-        if (!m_dir.isValid() || !QDir::setCurrent(m_dir.path()))
+        if (!m_folder.isValid())
             qFatal("no work folder");
         const QByteArray document = makeDocument(m_pngBytes);
         writeModule(QStringLiteral("files/setool.pxm"), document);
@@ -175,7 +174,7 @@ public:
     }
 
 private:
-    QTemporaryDir m_dir;
+    WorkFolder m_folder;
     app::MainWindow m_window;
     app::Views* m_views = nullptr; // owned by the window
     ui::GradientButton* m_button = nullptr;

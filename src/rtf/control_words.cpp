@@ -247,6 +247,33 @@ Word lookupWord(std::string_view name) {
     return it != kWords.end() && it->name == name ? it->word : Word::Unknown;
 }
 
+std::string_view wordCharacter(Word word) {
+    switch (word) {
+    case Word::bullet:
+        return "\u2022";
+    case Word::emdash:
+        return "\u2014";
+    case Word::endash:
+        return "\u2013";
+    case Word::lquote:
+        return "\u2018";
+    case Word::rquote:
+        return "\u2019";
+    case Word::ldblquote:
+        return "\u201C";
+    case Word::rdblquote:
+        return "\u201D";
+    case Word::emspace:
+        return "\u2003";
+    case Word::enspace:
+        return "\u2002";
+    case Word::qmspace:
+        return "\u2005";
+    default:
+        return {};
+    }
+}
+
 bool isStarredDestinationWeRead(std::string_view name) {
     return name == "fldinst" || name == "fldrslt" || name == "shppict" || name == "nesttableprops" ||
            name == "listtext" || name == "pntext";

@@ -103,6 +103,9 @@ inline bool isSkippedDestination(Word word) {
     return word == Word::SkippedDestination;
 }
 
+// The UTF-8 character a word such as \emdash stands for; empty for every other word.
+std::string_view wordCharacter(Word word);
+
 // Destinations written after \* (which tells old readers to skip the group) that still carry content for us.
 bool isStarredDestinationWeRead(std::string_view name);
 

@@ -1,9 +1,9 @@
 #include "rtf/document_builder.h"
 
-#include "rtf/codepages.h"
 #include "rtf/metafile.h"
 #include "rtf/reader.h"
 #include "rtf/web_address.h"
+#include "text/cp1251.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -563,7 +563,7 @@ void buildDocument(QTextDocument& doc, std::string_view payload) {
     {
         DocumentSink sink(doc);
         if (!readRtf(payload, sink)) {
-            sink.plainText(cp1251ToUtf8(payload.substr(0, payload.find('\0'))));
+            sink.plainText(text::cp1251ToUtf8(payload.substr(0, payload.find('\0'))));
         }
     }
     batch.endEditBlock();

@@ -1,7 +1,7 @@
 #include "rtf/plain_text.h"
 
-#include "rtf/codepages.h"
 #include "rtf/reader.h"
+#include "text/cp1251.h"
 
 namespace phonarix::rtf {
 namespace {
@@ -33,7 +33,7 @@ std::string rtfToPlainText(std::string_view bytes) {
     std::string out;
     PlainTextSink sink(out);
     if (!readRtf(bytes, sink)) {
-        return cp1251ToUtf8(bytes);
+        return text::cp1251ToUtf8(bytes);
     }
     return out;
 }

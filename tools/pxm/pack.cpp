@@ -1,8 +1,8 @@
 // pxm pack: builds a module file from a payload (or from UTF-8 text with --text).
 
-#include "modules/cp1251.h"
 #include "modules/lzma_decoder.h"
 #include "modules/module_file.h"
+#include "text/cp1251.h"
 #include "verbs.h"
 
 #include <charconv>
@@ -56,9 +56,9 @@ Bytes textPayload(std::string_view input, std::string_view utf8) {
     if (utf8.substr(0, kBom.size()) == kBom) {
         utf8.remove_prefix(kBom.size());
     }
-    const modules::EncodeResult encoded = modules::utf8ToCp1251(utf8);
+    const text::EncodeResult encoded = text::utf8ToCp1251(utf8);
     if (encoded.failure) {
-        const modules::EncodeFailure& at = *encoded.failure;
+        const text::EncodeFailure& at = *encoded.failure;
         const std::string where = std::string(input) + ":" + std::to_string(at.line) + ":" + std::to_string(at.column);
         throw InputError(where, at.character ? "character " + hexCode(*at.character) + " has no Windows-1251 form"
                                              : std::string("not valid UTF-8"));

@@ -2,8 +2,8 @@
 // Like the program's tables it keeps the first N cells of a row (--columns, default 4) and the first
 // 100,000 rows.
 
-#include "modules/cp1251.h"
 #include "modules/table_text.h"
+#include "text/cp1251.h"
 #include "verbs.h"
 
 #include <charconv>
@@ -74,7 +74,7 @@ int table(Args args) {
             if (column > 0) {
                 json += ", ";
             }
-            appendJsonString(json, modules::cp1251ToUtf8(*rows.cell(column, row)));
+            appendJsonString(json, text::cp1251ToUtf8(*rows.cell(column, row)));
         }
         json += ']';
     }

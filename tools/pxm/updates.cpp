@@ -2,11 +2,11 @@
 // a bare LZMA stream of Windows-1251 lines "name#kind name#version#size in bytes", CR LF ended,
 // one per valid module file, in name order.
 
-#include "modules/cp1251.h"
 #include "modules/file_read.h"
 #include "modules/inventory.h"
 #include "modules/lzma_decoder.h"
 #include "modules/table_text.h"
+#include "text/cp1251.h"
 #include "verbs.h"
 
 #include <algorithm>
@@ -50,7 +50,7 @@ int updates(Args args) {
         }
         const std::string line = row.name + modules::kCellSeparator + row.kind + modules::kCellSeparator + row.version +
                                  modules::kCellSeparator + std::to_string(size);
-        const modules::EncodeResult encoded = modules::utf8ToCp1251(line);
+        const text::EncodeResult encoded = text::utf8ToCp1251(line);
         if (encoded.failure) {
             throw InputError(modules::pathToUtf8(file), "name has no Windows-1251 form");
         }

@@ -1,12 +1,13 @@
 // Table text, column specifications and the Windows-1251 conversions on arbitrary bytes.
 
-#include "modules/cp1251.h"
 #include "modules/table_text.h"
+#include "text/cp1251.h"
 
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace phonarix::modules;
+    using namespace phonarix::text;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
 
     TableText table(text.size() + 1, text.size() + 1); // room for every cell and row

@@ -290,6 +290,20 @@ TEST_F(ViewsTest, NonRtfPayloadShowsAsWindows1251Text) {
         << viewerText().trimmed().toStdString();
 }
 
+// Byte 0x98 has no Windows-1251 character: the FAQ box and the document viewer show the same mark for it.
+TEST_F(ViewsTest, UndefinedWindows1251ByteShowsAlikeInFaqAndViewer) {
+    const QByteArray payload("a\x98z");
+    writeModule(QStringLiteral("files/setool.pxm"), payload);
+    writeModule(QStringLiteral("files/faq.pxm"), payload, 2);
+    const QString expected = QStringLiteral("a\uFFFDz");
+    click(topic(QStringLiteral("Setool2")));
+    EXPECT_TRUE(waitUntil([&] { return viewerText().trimmed() == expected; })) << viewerText().toStdString();
+    click(&m_views->toolbar().backButton());
+    click(topic(QStringLiteral("FAQ")));
+    EXPECT_TRUE(waitUntil([&] { return m_views->faqBox().toPlainText().trimmed() == expected; }))
+        << m_views->faqBox().toPlainText().toStdString();
+}
+
 TEST_F(ViewsTest, FaqShowsBuiltInThenLoadedTextAndKeepsIt) {
     writeModule(QStringLiteral("files/faq.pxm"), QByteArray("Q: \xe2\xee\xef\xf0\xee\xf1\r\nA: answer\rlast"), 2);
     const QString builtIn = m_views->faqBox().toPlainText();

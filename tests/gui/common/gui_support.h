@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QDir>
+#include "work_folder.h"
+
 #include <QObject>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -11,23 +11,6 @@
 template <class Predicate> bool waitUntil(Predicate predicate, int timeoutMs = 5000) {
     return QTest::qWaitFor(predicate, timeoutMs);
 }
-
-// The program resolves files/ against its working folder: each test gets a fresh one, and the
-// previous folder comes back when the test ends.
-class WorkFolder {
-public:
-    WorkFolder() : m_previous(QDir::currentPath()) { QDir::setCurrent(m_dir.path()); }
-    ~WorkFolder() { QDir::setCurrent(m_previous); }
-    WorkFolder(const WorkFolder&) = delete;
-    WorkFolder& operator=(const WorkFolder&) = delete;
-
-    bool isValid() const { return m_dir.isValid(); }
-    QString path() const { return m_dir.path(); }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_previous;
-};
 
 // Receives what the desktop would open for one URL scheme, through Qt's own URL-handler mechanism.
 class UrlCatcher : public QObject {

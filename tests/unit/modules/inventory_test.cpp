@@ -1,5 +1,7 @@
 #include "module_writer.h"
 #include "modules/inventory.h"
+#include "modules/module_file.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,9 @@
 #include "allocation_limit.h"
 #include "module_writer.h"
+#include "modules/lzma_decoder.h"
+#include "modules/module_file.h"
 #include "modules/module_loader.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 

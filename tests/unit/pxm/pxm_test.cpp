@@ -1,6 +1,7 @@
 #include "module_writer.h"
 #include "modules/lzma_decoder.h"
 #include "modules/module_file.h"
+#include "scratch_dir.h"
 
 #include <gtest/gtest.h>
 

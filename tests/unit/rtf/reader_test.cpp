@@ -3,11 +3,12 @@
 
 #include "corpus.h"
 #include "recording_sink.h"
-#include "rtf/codepages.h"
+#include "rtf/font_charsets.h"
 #include "rtf/metafile.h"
 #include "rtf/plain_text.h"
 #include "rtf/reader.h"
 #include "rtf/web_address.h"
+#include "text/cp1251.h"
 
 #include <gtest/gtest.h>
 
@@ -270,19 +271,12 @@ TEST(PlainText, ParagraphsTablesAndPictures) {
 
 TEST(PlainText, NonRtfIsWindows1251) {
     EXPECT_EQ(rtfToPlainText("\xcf\xf0\xe8\xe2\xe5\xf2\r\n"), "Привет\r\n");
-    EXPECT_EQ(cp1251ToUtf8("\xa8\xb8\xb9"), "Ёё№");
+    EXPECT_EQ(text::cp1251ToUtf8("\xa8\xb8\xb9"), "Ёё№");
 }
 
 // ---- Code pages ------------------------------------------------------------------------------------------
 
-TEST(CodePages, TablesAndCharsets) {
-    std::string out;
-    appendDecoded(out, "\xc0\xc1", 1250);
-    appendDecoded(out, "\xc1", 1253);
-    appendDecoded(out, "\xd0", 1254);
-    appendDecoded(out, "\xc0", 1257);
-    appendDecoded(out, "\x80", 1252);
-    EXPECT_EQ(out, "ŔÁΑĞĄ€");
+TEST(CodePages, FontCharsetsAndNames) {
     EXPECT_EQ(codePageForCharset(204), 1251);
     EXPECT_EQ(codePageForCharset(0), 0);
     EXPECT_EQ(codePageForFontName("Arial CE"), 1250);

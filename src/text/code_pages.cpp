@@ -1,8 +1,10 @@
-#include "rtf/codepages.h"
+#include "text/code_pages.h"
+
+#include "text/utf8.h"
 
 #include <array>
 
-namespace phonarix::rtf {
+namespace phonarix::text {
 namespace {
 
 // Code page 1250, bytes 0x80..0xFF.
@@ -217,103 +219,29 @@ bool isLeadByte(int codePage, std::uint8_t byte) {
     return false;
 }
 
-void appendUtf8(std::string& out, char32_t codePoint) {
-    if ((codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF) {
-        codePoint = 0xFFFD;
-    }
-    if (codePoint < 0x80) {
-        out.push_back(static_cast<char>(codePoint));
-    } else if (codePoint < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    } else if (codePoint < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
-    }
-}
-
 void appendDecoded(std::string& out, std::string_view bytes, int codePage) {
     if (isDoubleByteCodePage(codePage)) {
         appendDoubleByte(out, bytes, codePage);
         return;
     }
-    if (codePage == kCodePageSymbol || codePage == kCodePageWingdings) {
-        for (char c : bytes) {
-            appendUtf8(out, symbolChar(codePage, static_cast<std::uint8_t>(c)));
-        }
-        return;
-    }
-    const auto& table = *tableFor(codePage);
     for (char c : bytes) {
         auto byte = static_cast<std::uint8_t>(c);
         if (byte < 0x80) {
             out.push_back(c);
         } else {
-            appendUtf8(out, table[byte - 0x80]);
+            appendUtf8(out, singleByteToUnicode(codePage, byte));
         }
     }
 }
 
-std::string cp1251ToUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    appendDecoded(out, bytes, 1251);
-    return out;
-}
-
-int codePageForCharset(int charset) {
-    switch (charset) {
-    case 2:
-        return kCodePageSymbol;
-    case 128:
-        return 932;
-    case 129:
-        return 949;
-    case 134:
-        return 936;
-    case 136:
-        return 950;
-    case 161:
-        return 1253;
-    case 162:
-        return 1254;
-    case 186:
-        return 1257;
-    case 204:
-        return 1251;
-    case 238:
-        return 1250;
-    case 255:
-        return 866;
-    default:
-        return 0;
+char32_t singleByteToUnicode(int codePage, std::uint8_t byte) {
+    if (byte < 0x80) {
+        return byte;
     }
-}
-
-int codePageForFontName(std::string_view name) {
-    struct Suffix {
-        std::string_view text;
-        int codePage;
-    };
-    static constexpr std::array<Suffix, 5> kSuffixes{{
-        {" Cyr", 1251},
-        {" CE", 1250},
-        {" Greek", 1253},
-        {" Tur", 1254},
-        {" Baltic", 1257},
-    }};
-    for (const auto& suffix : kSuffixes) {
-        if (name.size() > suffix.text.size() && name.substr(name.size() - suffix.text.size()) == suffix.text) {
-            return suffix.codePage;
-        }
+    if (codePage == kCodePageSymbol || codePage == kCodePageWingdings) {
+        return symbolChar(codePage, byte);
     }
-    return 0;
+    return (*tableFor(codePage))[byte - 0x80];
 }
 
-} // namespace phonarix::rtf
+} // namespace phonarix::text

@@ -1,14 +1,14 @@
 #pragma once
 
-// Windows-1251 <-> Unicode for the core and its tools (the GUI decodes through Qt).
-// Byte 0x98 has no character; it decodes to U+FFFD.
+// Windows-1251, the program's text encoding for module payloads and tables, to and from Unicode. Decoding
+// goes through the one table in code_pages.cpp, so byte 0x98, which has no character, is U+FFFD here too.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace phonarix::modules {
+namespace phonarix::text {
 
 char32_t cp1251ToUnicode(unsigned char byte);
 std::optional<unsigned char> unicodeToCp1251(char32_t character);
@@ -28,6 +28,9 @@ struct EncodeResult {
     std::optional<EncodeFailure> failure; // bytes is empty then
 };
 
+// Strict: fails on the first character with no byte, or on bytes that are not UTF-8.
 EncodeResult utf8ToCp1251(std::string_view utf8);
+// Lossy: every character with no byte, and every byte that is not UTF-8, becomes '?'.
+std::string utf8ToCp1251Lossy(std::string_view utf8);
 
-} // namespace phonarix::modules
+} // namespace phonarix::text

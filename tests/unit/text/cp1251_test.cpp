@@ -1,8 +1,8 @@
-#include "modules/cp1251.h"
+#include "text/cp1251.h"
 
 #include <gtest/gtest.h>
 
-namespace phonarix::modules {
+namespace phonarix::text {
 namespace {
 
 using namespace std::string_view_literals;
@@ -54,4 +54,4 @@ TEST(Cp1251, EncodingFailuresNameLineAndColumn) {
 }
 
 } // namespace
-} // namespace phonarix::modules
+} // namespace phonarix::text

@@ -1,0 +1,38 @@
+#include "module_writer.h"
+
+#include "modules/lzma_decoder.h"
+#include "modules/module_file.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace phonarix::modules::testing {
+
+Bytes bytesOf(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
+
+std::string textOf(std::span<const std::uint8_t> bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+Bytes moduleWithStream(std::span<const std::uint8_t> stream, std::uint8_t kind, std::array<std::uint8_t, 3> version) {
+    return makeModuleFile(kind, version, stream);
+}
+
+Bytes moduleWithPayload(std::string_view payload, std::uint8_t kind, std::array<std::uint8_t, 3> version) {
+    return moduleWithStream(encodeLzmaAlone(bytesOf(payload)), kind, version);
+}
+
+void writeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    std::filesystem::create_directories(path.parent_path().empty() ? "." : path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace phonarix::modules::testing

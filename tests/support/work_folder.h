@@ -1,0 +1,18 @@
+#pragma once
+
+// The program resolves files/ against its working folder: each test gets a fresh one, and the
+// previous folder comes back when the test ends.
+
+#include "scratch_dir.h"
+
+#include <QFile>
+#include <QString>
+
+class WorkFolder {
+public:
+    bool isValid() const { return m_dir.isValid(); }
+    QString path() const { return QFile::decodeName(m_dir.path().c_str()); }
+
+private:
+    phonarix::modules::testing::ScratchDir m_dir;
+};
