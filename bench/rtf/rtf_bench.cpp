@@ -1,5 +1,6 @@
 // RTF reading speed: to plain text (the corpus's big picture file and a generated 10 MB Cyrillic document) and
-// to a QTextDocument, compared with QTextDocument::setHtml of the same content.
+// to a QTextDocument, compared with QTextDocument::setHtml of the same content; and the layout of built documents
+// with nested tables, as the viewer lays them out.
 //
 //   rtf_bench [--write-cyrillic=FILE] [benchmark flags]
 // --write-cyrillic writes the generated 10 MB document to FILE (for timing other readers on it) and exits.
@@ -8,6 +9,7 @@
 #include "rtf/plain_text.h"
 #include "sample_documents.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
 #include <QTextDocument>
 
@@ -107,6 +109,23 @@ void BM_Document_LongTable(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_Document_LongTable)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
+// Paragraphs in a table nested state.range(0) levels deep, built and laid out at the viewer's width. Qt's
+// layout passes over a nested cell about twice per level, so the built depth decides the cost.
+void BM_Layout_NestedTable(benchmark::State& state) {
+    std::string rtf = "{\\rtf1\\intbl\\itap" + std::to_string(state.range(0)) + " ";
+    for (int paragraph = 0; paragraph < 50; ++paragraph) {
+        rtf += "some words in a nested cell\\par ";
+    }
+    rtf += "}";
+    for (auto _ : state) {
+        QTextDocument doc;
+        phonarix::rtf::buildDocument(doc, rtf);
+        doc.setTextWidth(400);
+        benchmark::DoNotOptimize(doc.documentLayout()->documentSize());
+    }
+}
+BENCHMARK(BM_Layout_NestedTable)->Arg(1)->Arg(4)->Arg(8)->Arg(16)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -225,6 +225,7 @@ private:
         bool full = false; // no cells left in the document's budget: the rest of the table goes into its last cell
         RowFormat widest;  // the row definition with the most cells: column widths and borders
         bool borders = false;
+        std::int64_t cellWeight = 1; // what one of its cells takes from the document's cells: 2^(depth - 1)
     };
 
     static QString fromUtf8(std::string_view utf8) {
@@ -255,10 +256,15 @@ private:
     }
 
     void insertLinked(std::string_view utf8, const QTextCharFormat& format);
-    bool takeCells(std::int64_t count);
+    int builtDepth() const;
+    bool takeCells(const Table& t, std::int64_t count);
     bool growColumns(Table& t, int needed);
     bool growRows(Table& t);
+    bool takeParagraph();
+    void outOfCells(Table& t);
     void fill(Table& t);
+    void leaveNestedTables();
+    void finish(const Table& t);
     void prepare();
     QString placeholderName(double width, double height);
 
@@ -270,7 +276,7 @@ private:
     int m_images = 0;
     std::int64_t m_pixelBudget = kMaxPicturePixels;
     std::map<std::pair<int, int>, QString> m_placeholders; // by drawn size
-    std::int64_t m_gridCells = 0;                          // cells of every table, spare ones included
+    std::int64_t m_gridCells = 0;                          // weighted cells of every table, spare ones included
 
     bool m_hasLastFormat = false;
     CharFormat m_lastFormat;
@@ -278,11 +284,16 @@ private:
     QTextCharFormat m_lastCharFormat;
 };
 
-bool DocumentSink::takeCells(std::int64_t count) {
-    if (count > kMaxTableCells - m_gridCells) {
+int DocumentSink::builtDepth() const {
+    return static_cast<int>(
+        std::count_if(m_tables.begin(), m_tables.end(), [](const Table& t) { return t.table != nullptr; }));
+}
+
+bool DocumentSink::takeCells(const Table& t, std::int64_t count) {
+    if (count > (kMaxTableCells - m_gridCells) / t.cellWeight) {
         return false;
     }
-    m_gridCells += count;
+    m_gridCells += count * t.cellWeight;
     return true;
 }
 
@@ -294,9 +305,9 @@ bool DocumentSink::growColumns(Table& t, int needed) {
     // Exact growth for ordinary tables (no spare columns to remove later); doubling for runaway ones.
     int grown = needed <= kExactColumnGrowth ? needed : std::max(needed, 2 * columns);
     std::int64_t rows = t.table->rows();
-    if (!takeCells((grown - columns) * rows)) {
+    if (!takeCells(t, (grown - columns) * rows)) {
         grown = needed;
-        if (!takeCells((grown - columns) * rows)) {
+        if (!takeCells(t, (grown - columns) * rows)) {
             return false;
         }
     }
@@ -307,15 +318,28 @@ bool DocumentSink::growColumns(Table& t, int needed) {
 bool DocumentSink::growRows(Table& t) {
     int rows = t.table->rows();
     std::int64_t columns = t.table->columns();
-    int added = rows;
-    if (!takeCells(added * columns)) {
-        added = 1;
-        if (!takeCells(columns)) {
-            return false;
-        }
+    // Near the limit, as many rows as the cells left allow, still in one step.
+    auto added =
+        static_cast<int>(std::min<std::int64_t>(rows, (kMaxTableCells - m_gridCells) / t.cellWeight / columns));
+    if (added < 1 || !takeCells(t, added * columns)) {
+        return false;
     }
     t.table->appendRows(added);
     return true;
+}
+
+// A paragraph in a nested table is laid out as often as its cells: it takes their weight from the document's cells.
+bool DocumentSink::takeParagraph() {
+    auto inner = std::find_if(m_tables.rbegin(), m_tables.rend(), [](const Table& t) { return t.table != nullptr; });
+    return inner == m_tables.rend() || inner->cellWeight == 1 || takeCells(*inner, 1);
+}
+
+void DocumentSink::outOfCells(Table& t) {
+    if (t.cellWeight > 1) {
+        leaveNestedTables();
+    } else {
+        fill(t);
+    }
 }
 
 // The document has no cells left for this table: the rest of it goes on in its last cell, a paragraph per cell.
@@ -327,6 +351,29 @@ void DocumentSink::fill(Table& t) {
     t.cellPending = false;
     m_cursor = t.table->cellAt(t.row, t.column).lastCursorPosition();
     m_blockPending = true;
+}
+
+// The document has no cells left inside nested tables: they end here, and the rest of their text goes on after
+// them in the cell of the top-level table, a paragraph per cell.
+void DocumentSink::leaveNestedTables() {
+    QTextTable* outermost = nullptr;
+    int depth = 0;
+    for (Table& t : m_tables) {
+        if (t.table == nullptr || ++depth == 1) {
+            continue;
+        }
+        if (outermost == nullptr) {
+            outermost = t.table;
+        }
+        finish(t);
+        t.table = nullptr;
+        t.cellPending = false;
+    }
+    if (outermost != nullptr) {
+        m_cursor = outermost->lastCursorPosition();
+        m_cursor.movePosition(QTextCursor::NextBlock);
+    }
+    m_blockPending = false;
 }
 
 void DocumentSink::prepare() {
@@ -342,11 +389,15 @@ void DocumentSink::prepare() {
             m_blockPending = false;
             return;
         }
-        fill(t);
+        outOfCells(t);
     }
     if (m_blockPending) {
-        m_cursor.insertBlock();
         m_blockPending = false;
+        if (!takeParagraph()) {
+            leaveNestedTables(); // the paragraph after them is still empty: the text goes there
+            return;
+        }
+        m_cursor.insertBlock();
     }
 }
 
@@ -408,9 +459,13 @@ void DocumentSink::picture(const Picture& picture) {
 }
 
 void DocumentSink::tableBegin() {
-    if (!takeCells(1)) {
-        m_tables.push_back(Table{}); // no table: its cells become paragraphs where the text goes on
-        m_tables.back().cellPending = false;
+    int depth = builtDepth() + 1;
+    Table t;
+    t.cellWeight = std::int64_t{1} << std::min(depth - 1, kMaxTableDepth);
+    if (depth > kMaxTableDepth || !takeCells(t, 1)) {
+        prepare(); // no table: its cells become paragraphs of the cell (or the text) it would sit in
+        t.cellPending = false;
+        m_tables.push_back(t);
         return;
     }
     if (m_blockPending && (m_tables.empty() || !m_tables.back().cellPending)) {
@@ -424,9 +479,8 @@ void DocumentSink::tableBegin() {
     format.setCellSpacing(0);
     format.setBorder(0);
     format.setBorderCollapse(true);
-    QTextTable* table = m_cursor.insertTable(1, 1, format);
-    m_tables.push_back(Table{});
-    m_tables.back().table = table;
+    t.table = m_cursor.insertTable(1, 1, format);
+    m_tables.push_back(t);
 }
 
 void DocumentSink::rowBegin(const RowFormat& definition) {
@@ -441,7 +495,7 @@ void DocumentSink::rowBegin(const RowFormat& definition) {
         growColumns(t, static_cast<int>(std::min<std::size_t>(definition.cellRight.size(), kMaxHintedColumns)));
     }
     if (t.row + 1 >= t.table->rows() && !growRows(t)) {
-        fill(t);
+        outOfCells(t);
         return;
     }
     ++t.row;
@@ -483,17 +537,28 @@ void DocumentSink::tableEnd() {
     }
     Table t = std::move(m_tables.back());
     m_tables.pop_back();
-    QTextTable* table = t.table;
-    if (table == nullptr) {
+    if (t.table == nullptr) {
         return;
     }
+    finish(t);
+    m_cursor = t.table->lastCursorPosition();
+    m_cursor.movePosition(QTextCursor::NextBlock);
+    m_blockPending = false;
+    if (!m_tables.empty()) {
+        m_tables.back().cellPending = false; // go on in the cell that holds the nested table
+    }
+}
+
+// Takes the spare rows and columns off and gives the table its column widths and borders.
+void DocumentSink::finish(const Table& t) {
+    QTextTable* table = t.table;
     int rows = std::max(1, t.row + 1);
     if (table->rows() > rows) {
-        m_gridCells -= static_cast<std::int64_t>(table->rows() - rows) * table->columns();
+        m_gridCells -= static_cast<std::int64_t>(table->rows() - rows) * table->columns() * t.cellWeight;
         table->removeRows(rows, table->rows() - rows);
     }
     if (table->columns() > t.usedColumns) {
-        m_gridCells -= static_cast<std::int64_t>(table->columns() - t.usedColumns) * table->rows();
+        m_gridCells -= static_cast<std::int64_t>(table->columns() - t.usedColumns) * table->rows() * t.cellWeight;
         table->removeColumns(t.usedColumns, table->columns() - t.usedColumns);
     }
     QTextTableFormat format = table->format();
@@ -517,13 +582,6 @@ void DocumentSink::tableEnd() {
         format.setBorderBrush(QColor(Qt::black));
     }
     table->setFormat(format);
-
-    m_cursor = table->lastCursorPosition();
-    m_cursor.movePosition(QTextCursor::NextBlock);
-    m_blockPending = false;
-    if (!m_tables.empty()) {
-        m_tables.back().cellPending = false; // go on in the cell that holds the nested table
-    }
 }
 
 void DocumentSink::plainText(std::string_view utf8) {

@@ -18,11 +18,15 @@ class QTextDocument;
 
 namespace phonarix::rtf {
 
-// Limits per document, far above any real one, that keep hostile input from taking unbounded memory: pixels of
-// decoded pictures (later pictures show the placeholder) and cells of all tables (a table that reaches the limit
-// takes the rest of its text into its last cell; tables begun after that become plain paragraphs).
+// Limits per document, far above any real one, that keep hostile input from taking unbounded memory and layout
+// time. Pixels of decoded pictures: later pictures show the placeholder. Levels of tables: a table nested deeper
+// becomes paragraphs of the cell it sits in. Cells of all tables, where Qt lays out a cell about twice per level of
+// nesting, so a cell nested N levels deep counts 2^(N-1), and so does each further paragraph in it. A top-level
+// table that reaches the cell limit takes the rest of its text into its last cell; nested tables that reach it end
+// there, and the rest of their text follows them in the top-level cell; tables begun after that become paragraphs.
 inline constexpr std::int64_t kMaxPicturePixels = 16 * 1024 * 1024;
-inline constexpr std::int64_t kMaxTableCells = 65536;
+inline constexpr int kMaxTableDepth = 5;
+inline constexpr std::int64_t kMaxTableCells = 8192;
 
 // Clears `doc` (content and resources) and fills it with `payload`.
 void buildDocument(QTextDocument& doc, std::string_view payload);

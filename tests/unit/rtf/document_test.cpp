@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -251,6 +253,115 @@ TEST(Document, NestedTableSitsInItsCell) {
     ASSERT_NE(inner, nullptr);
     EXPECT_EQ(inner->columns(), 2);
     EXPECT_TRUE(doc.toPlainText().contains("y"));
+}
+
+// The tables of a document, nested ones included: how many, how deep, and their cells with a cell nested N levels
+// deep counted 2^(N-1) times, as Qt's layout passes over it about that often.
+struct TableShape {
+    int tables = 0;
+    int depth = 0;
+    std::int64_t weightedCells = 0;
+    QTextTable* deepest = nullptr;
+};
+
+void addTables(const QTextFrame* frame, int depth, TableShape& shape) {
+    for (QTextFrame* child : frame->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(child);
+        int childDepth = table != nullptr ? depth + 1 : depth;
+        if (table != nullptr) {
+            ++shape.tables;
+            shape.weightedCells += (static_cast<std::int64_t>(table->rows()) * table->columns()) << (childDepth - 1);
+            if (childDepth > shape.depth) {
+                shape.depth = childDepth;
+                shape.deepest = table;
+            }
+        }
+        addTables(child, childDepth, shape);
+    }
+}
+
+TableShape tableShape(const QTextDocument& doc) {
+    TableShape shape;
+    addTables(doc.rootFrame(), 0, shape);
+    return shape;
+}
+
+// Qt's layout time doubles with every level of nesting (a fuzzed 40 KB file with 16 levels took seconds): tables
+// nested deeper than the limit are not built, their cells go on as paragraphs of the deepest cell that is.
+TEST(Document, TablesNestedTooDeepBecomeParagraphsOfTheDeepestCell) {
+    {
+        QTextDocument doc;
+        buildDocument(doc, R"({\rtf1\pard\intbl\itap16 deep\par})");
+        TableShape shape = tableShape(doc);
+        EXPECT_EQ(shape.tables, kMaxTableDepth);
+        EXPECT_EQ(shape.depth, kMaxTableDepth);
+        EXPECT_EQ(doc.toPlainText().trimmed(), "deep");
+    }
+    QTextDocument doc;
+    std::string tooDeep = std::to_string(kMaxTableDepth + 2);
+    buildDocument(doc, R"({\rtf1\trowd\cellx1000\cellx2000\pard\intbl a\cell\pard\intbl\itap)" + tooDeep +
+                           R"( b\nestcell c\nestcell{\*\nesttableprops\trowd\cellx500\cellx900\nestrow})"
+                           R"(\pard\intbl\itap1 d\cell\row})");
+    TableShape shape = tableShape(doc);
+    EXPECT_EQ(shape.tables, kMaxTableDepth);
+    ASSERT_EQ(shape.depth, kMaxTableDepth);
+    auto outer = tables(doc);
+    ASSERT_EQ(outer.size(), 1u);
+    ASSERT_EQ(outer[0]->columns(), 2);
+    EXPECT_EQ(cellText(outer[0], 0, 0), "a");
+    ASSERT_EQ(shape.deepest->columns(), 1);
+    EXPECT_EQ(cellText(shape.deepest, 0, 0), QString("b") + QChar::ParagraphSeparator + "c");
+    EXPECT_TRUE(cellText(outer[0], 0, 1).endsWith("d"));
+}
+
+// How many tables hold `block`.
+int tableDepth(const QTextBlock& block) {
+    int depth = 0;
+    for (QTextFrame* frame = QTextCursor(block).currentFrame(); frame != nullptr; frame = frame->parentFrame()) {
+        depth += qobject_cast<QTextTable*>(frame) != nullptr ? 1 : 0;
+    }
+    return depth;
+}
+
+// Hostile input: cells or paragraphs in the deepest nested table until the document's cells run out, a nested
+// one counting 2^(depth-1). The nested tables end there and the rest of their text goes on after them, in the cell
+// of the top-level table; no text is lost.
+TEST(Document, NestedTablesTakeTheirLayoutWorkFromTheCellLimit) {
+    const std::int64_t deepestCells = kMaxTableCells >> (kMaxTableDepth - 1);
+    std::string cells;
+    auto rows = static_cast<int>(2 * deepestCells / static_cast<std::int64_t>(kMaxCellsPerRow));
+    for (int row = 0; row < rows; ++row) {
+        for (std::size_t cell = 0; cell < kMaxCellsPerRow; ++cell) {
+            cells +=
+                "c" + std::to_string(row * static_cast<int>(kMaxCellsPerRow) + static_cast<int>(cell)) + "\\nestcell ";
+        }
+        cells += R"({\*\nesttableprops\trowd\cellx100\nestrow})";
+    }
+    std::string paragraphs;
+    for (std::int64_t paragraph = 0; paragraph < 2 * deepestCells; ++paragraph) {
+        paragraphs += "c" + std::to_string(paragraph) + "\\par ";
+    }
+    for (const std::string& content : {cells, paragraphs}) {
+        QTextDocument doc;
+        buildDocument(doc, R"({\rtf1\pard\intbl\itap)" + std::to_string(kMaxTableDepth) + " " + content + "}");
+        TableShape shape = tableShape(doc);
+        EXPECT_EQ(shape.depth, kMaxTableDepth);
+        EXPECT_LE(shape.weightedCells, kMaxTableCells);
+        int deepest = 0;
+        int texts = 0;
+        QTextBlock last;
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+            deepest += tableDepth(block) == kMaxTableDepth ? 1 : 0;
+            if (!block.text().isEmpty()) {
+                ++texts;
+                last = block;
+            }
+        }
+        EXPECT_LE(deepest, deepestCells);
+        EXPECT_EQ(texts, 2 * deepestCells) << "no text lost";
+        EXPECT_EQ(last.text(), "c" + QString::number(2 * deepestCells - 1));
+        EXPECT_EQ(tableDepth(last), 1);
+    }
 }
 
 TEST(Document, PicturesBecomeImageResourcesAtDisplaySize) {
