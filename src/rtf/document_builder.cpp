@@ -1,15 +1,13 @@
 #include "rtf/document_builder.h"
 
-#include "rtf/metafile.h"
+#include "rtf/qt_formats.h"
+#include "rtf/qt_pictures.h"
 #include "rtf/reader.h"
 #include "rtf/web_address.h"
 #include "text/cp1251.h"
 
-#include <QBuffer>
 #include <QColor>
 #include <QImage>
-#include <QImageReader>
-#include <QPainter>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -27,154 +25,11 @@
 namespace phonarix::rtf {
 namespace {
 
-constexpr double kTwipsPerPixel = 15.0; // 1440 twips per inch at 96 pixels per inch
 constexpr int kMaxImageSide = 4000;
 constexpr int kUnknownImageSide = 32;
-// Placeholders are drawn at most this large and scaled to their display size, one image per drawn size.
-constexpr int kPlaceholderSide = 64;
 constexpr int kExactColumnGrowth = 32;
 constexpr std::size_t kMaxHintedColumns = 64;
 const QColor kLinkColor(0, 0, 255);
-const QColor kPlaceholderFill(0xD4, 0xD4, 0xD4);
-const QColor kPlaceholderEdge(0x80, 0x80, 0x80);
-
-double pixels(std::int32_t twips) {
-    return twips / kTwipsPerPixel;
-}
-
-QColor qColor(const Color& c) {
-    return QColor(c.red, c.green, c.blue);
-}
-
-QTextCharFormat toCharFormat(const CharFormat& f) {
-    QTextCharFormat q;
-    if (f.bold) {
-        q.setFontWeight(QFont::Bold);
-    }
-    if (f.italic) {
-        q.setFontItalic(true);
-    }
-    if (f.underline) {
-        q.setFontUnderline(true);
-    }
-    if (f.strike) {
-        q.setFontStrikeOut(true);
-    }
-    if (f.allCaps) {
-        q.setFontCapitalization(QFont::AllUppercase);
-    } else if (f.smallCaps) {
-        q.setFontCapitalization(QFont::SmallCaps);
-    }
-    if (f.verticalAlign == VerticalAlign::Superscript) {
-        q.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
-    } else if (f.verticalAlign == VerticalAlign::Subscript) {
-        q.setVerticalAlignment(QTextCharFormat::AlignSubScript);
-    }
-    if (f.halfPoints > 0) {
-        q.setFontPointSize(f.halfPoints / 2.0);
-    }
-    if (!f.fontName.empty()) {
-        q.setFontFamilies({QString::fromUtf8(f.fontName.data(), static_cast<qsizetype>(f.fontName.size()))});
-    }
-    if (f.foreground.isSet) {
-        q.setForeground(qColor(f.foreground));
-    }
-    if (f.background.isSet) {
-        q.setBackground(qColor(f.background));
-    }
-    return q;
-}
-
-QTextBlockFormat toBlockFormat(const ParaFormat& p) {
-    QTextBlockFormat q;
-    switch (p.alignment) {
-    case Alignment::Left:
-        q.setAlignment(Qt::AlignLeft);
-        break;
-    case Alignment::Center:
-        q.setAlignment(Qt::AlignHCenter);
-        break;
-    case Alignment::Right:
-        q.setAlignment(Qt::AlignRight);
-        break;
-    case Alignment::Justify:
-        q.setAlignment(Qt::AlignJustify);
-        break;
-    }
-    q.setLeftMargin(std::max(0.0, pixels(p.leftIndent)));
-    q.setRightMargin(std::max(0.0, pixels(p.rightIndent)));
-    q.setTextIndent(pixels(p.firstLineIndent));
-    q.setTopMargin(std::max(0.0, pixels(p.spaceBefore)));
-    q.setBottomMargin(std::max(0.0, pixels(p.spaceAfter)));
-    if (p.lineSpacing > 0 && p.lineSpacingMultiple) {
-        q.setLineHeight(p.lineSpacing * 100.0 / 240.0, QTextBlockFormat::ProportionalHeight);
-    } else if (p.lineSpacing > 0) {
-        q.setLineHeight(pixels(p.lineSpacing), QTextBlockFormat::MinimumHeight);
-    } else if (p.lineSpacing < 0) {
-        q.setLineHeight(pixels(-p.lineSpacing), QTextBlockFormat::FixedHeight);
-    }
-    if (p.firstLineIndent < 0) {
-        // A hanging indent: the tab after a list number lands where the wrapped lines start. Qt measures tab
-        // positions from the start of the first line, which already carries the (negative) first-line indent.
-        q.setTabPositions({QTextOption::Tab(pixels(-p.firstLineIndent), QTextOption::LeftTab)});
-    }
-    return q;
-}
-
-QImage placeholder(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(kPlaceholderFill);
-    QPainter painter(&image);
-    painter.setPen(kPlaceholderEdge);
-    painter.drawRect(0, 0, width - 1, height - 1);
-    return image;
-}
-
-// The size a placeholder shown at `width` x `height` is drawn at: the same shape, at most kPlaceholderSide.
-QSize placeholderSize(double width, double height) {
-    double scale = std::min(1.0, kPlaceholderSide / std::max(width, height));
-    return {std::max(1, static_cast<int>(width * scale + 0.5)), std::max(1, static_cast<int>(height * scale + 0.5))};
-}
-
-// Decodes an image when its header promises no more than `budget` pixels, and takes what it decoded from the
-// budget. A null image when the data is no image Qt reads or is too large.
-QImage decodeWithin(std::string_view data, const QByteArray& format, std::int64_t& budget) {
-    QByteArray bytes = QByteArray::fromRawData(data.data(), static_cast<qsizetype>(data.size()));
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
-    QSize size = reader.size();
-    if (size.isEmpty() || static_cast<std::int64_t>(size.width()) * size.height() > budget) {
-        return {};
-    }
-    QImage image = reader.read();
-    budget -= static_cast<std::int64_t>(image.width()) * image.height();
-    return image;
-}
-
-QImage decodePicture(const Picture& picture, std::int64_t& budget) {
-    std::string bmp;
-    switch (picture.kind) {
-    case PictureKind::Png:
-    case PictureKind::Jpeg:
-        return decodeWithin(picture.data, {}, budget);
-    case PictureKind::Dib:
-        bmp = bmpFromDib(picture.data);
-        break;
-    case PictureKind::Wmf:
-        bmp = bmpFromDib(dibFromWmf(picture.data));
-        break;
-    case PictureKind::Emf:
-        bmp = bmpFromDib(dibFromEmf(picture.data));
-        break;
-    case PictureKind::Other:
-        return {};
-    }
-    if (bmp.empty()) {
-        return {};
-    }
-    return decodeWithin(bmp, "BMP", budget);
-}
 
 class DocumentSink final : public Sink {
 public:
