@@ -3,6 +3,7 @@
 #include "app/views_layout.h"
 #include "rtf/document_builder.h"
 #include "ui/services/fonts.h"
+#include "ui/services/look.h"
 
 #include <QTextCursor>
 
@@ -17,11 +18,8 @@ DocumentViewer::DocumentViewer(QWidget* parent) : QTextBrowser(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QTextEdit::WidgetWidth);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, QColor(views::kGrey));
-    colours.setColor(QPalette::Text, Qt::black);
-    setPalette(colours);
-    const QFont font = ui::uiFont(QStringLiteral("MS Sans Serif"), 8);
+    ui::look::setGreyReadOnly(*this);
+    const QFont font = ui::look::standardFont();
     setFont(font);
     document()->setDefaultFont(font);
     hide();

@@ -7,6 +7,7 @@
 #include "resource_paths.h"
 #include "ui/services/builtin_texts.h"
 #include "ui/services/fonts.h"
+#include "ui/services/look.h"
 #include "ui/widgets/gradient_button.h"
 #include "ui/widgets/title_strip.h"
 
@@ -28,7 +29,7 @@ MainWindow::MainWindow(QWidget* parent)
     setWindowTitle(QStringLiteral("Universal Phonarix"));
     setWindowIcon(QIcon(resources::iconPath()));
     setFixedSize(layout::kWindowSize);
-    setFont(ui::uiFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(ui::look::standardFont());
     setAutoFillBackground(false);
     setMask(shapeFromSkin(m_skin));
 
@@ -41,7 +42,7 @@ MainWindow::MainWindow(QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::buildStrips() {
-    m_upperStrip = new ui::TitleStrip(this, layout::kUpperStrip, QColor(layout::kStripTop), m_joint);
+    m_upperStrip = new ui::TitleStrip(this, layout::kUpperStrip, ui::look::kWindowGrey, m_joint);
     m_lowerStrip = new ui::TitleStrip(this, layout::kLowerStrip, m_joint, QColor(layout::kStripBottom));
     for (ui::TitleStrip* strip : {m_upperStrip, m_lowerStrip}) {
         connect(strip, &ui::TitleStrip::rightReleased, this, &MainWindow::showWindowMenu);
@@ -98,7 +99,7 @@ void MainWindow::setJointColour(const QColor& joint) {
     if (joint == m_joint)
         return;
     m_joint = joint;
-    m_upperStrip->setColours(QColor(layout::kStripTop), joint);
+    m_upperStrip->setColours(ui::look::kWindowGrey, joint);
     m_lowerStrip->setColours(joint, QColor(layout::kStripBottom));
 }
 

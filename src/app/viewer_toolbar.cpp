@@ -2,6 +2,7 @@
 
 #include "app/views_layout.h"
 #include "ui/services/fonts.h"
+#include "ui/services/look.h"
 #include "ui/widgets/gradient_button.h"
 
 namespace phonarix::app {
@@ -9,13 +10,13 @@ namespace phonarix::app {
 namespace {
 ui::GradientButton* makeButton(QWidget* parent, const views::ToolbarButton& spec, const QVariant& value) {
     return new ui::GradientButton(parent, QRect(QPoint(spec.x, views::kToolbarButtonY), views::kButtonSize),
-                                  QString::fromUtf8(spec.caption), ui::uiFont(QStringLiteral("MS Sans Serif"), 8),
+                                  QString::fromUtf8(spec.caption), ui::look::standardFont(),
                                   QString::fromUtf8(spec.toolTip), value);
 }
 } // namespace
 
 ViewerToolbar::ViewerToolbar(QWidget* parent)
-    : ui::BevelPanel(parent, views::kToolbarArea, QColor(views::kGrey), {Ring::Margin, Ring::Sunken}),
+    : ui::BevelPanel(parent, views::kToolbarArea, ui::look::kWindowGrey, {Ring::Margin, Ring::Sunken}),
       m_back(makeButton(this, views::kBackButton, 0)), m_print(makeButton(this, views::kPrintButton, {})),
       m_exit(makeButton(this, views::kExitButton, {})) {
     m_print->hide();

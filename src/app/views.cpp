@@ -9,6 +9,7 @@
 #include "modules/table_text.h"
 #include "ui/services/builtin_texts.h"
 #include "ui/services/fonts.h"
+#include "ui/services/look.h"
 #include "ui/services/text_codec.h"
 #include "ui/threading/qt_module_loader.h"
 #include "ui/widgets/gradient_button.h"
@@ -30,11 +31,8 @@ Views::Views(MainWindow& window, DocumentPrinter printer)
     m_faq->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_faq->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_faq->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    QPalette colours = m_faq->palette();
-    colours.setColor(QPalette::Base, QColor(views::kGrey));
-    colours.setColor(QPalette::Text, Qt::black);
-    m_faq->setPalette(colours);
-    m_faq->setFont(ui::uiFont(QStringLiteral("MS Sans Serif"), 10));
+    ui::look::setGreyReadOnly(*m_faq);
+    m_faq->setFont(ui::look::standardFont(10));
     m_faq->setPlainText(ui::builtinText(QStringLiteral("str6_faq.txt")));
     m_faq->hide();
 
@@ -61,7 +59,7 @@ Views::Views(MainWindow& window, DocumentPrinter printer)
 Views::~Views() = default;
 
 void Views::buildTopicButtons() {
-    const QFont font = ui::uiFont(QStringLiteral("MS Sans Serif"), 8);
+    const QFont font = ui::look::standardFont();
     for (const views::Topic& topic : views::kTopics) {
         QVariant value;
         if (topic.command == views::TopicCommand::Document)

@@ -9,7 +9,6 @@
 // Geometry, captions and texts of the home view and the viewer controls, in one place.
 namespace phonarix::app::views {
 
-inline constexpr QRgb kGrey = 0xC0C0C0;
 inline constexpr QRect kViewerArea{0, 30, 750, 475};
 inline constexpr QRect kToolbarArea{0, 505, 750, 45};
 inline constexpr QSize kButtonSize{70, 25};

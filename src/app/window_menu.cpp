@@ -1,6 +1,7 @@
 #include "app/window_menu.h"
 
 #include "ui/services/fonts.h"
+#include "ui/services/look.h"
 
 #include <QLinearGradient>
 #include <QPaintEvent>
@@ -13,7 +14,7 @@ constexpr int kTextLeft = WindowMenu::kStripWidth + 8;
 } // namespace
 
 WindowMenu::WindowMenu(const QStringList& lines, QWidget* parent) : QMenu(parent) {
-    setFont(ui::uiFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(ui::look::standardFont());
     for (int i = 0; i < lines.size(); ++i) {
         if (lines[i] == QLatin1String("-")) {
             addSeparator();

@@ -1,6 +1,7 @@
 #include "windows/cables_window.h"
 
 #include "ui/services/fonts.h"
+#include "ui/services/look.h"
 #include "ui/widgets/bevel_panel.h"
 #include "ui/widgets/gradient_button.h"
 
@@ -12,7 +13,6 @@ namespace {
 
 using Ring = ui::BevelPanel::Ring;
 
-constexpr QColor kGrey{0xC0, 0xC0, 0xC0};
 constexpr QPoint kPosition{300, 300};
 constexpr QSize kSize{213, 126};
 constexpr int kStripWidth = 215;
@@ -24,7 +24,7 @@ constexpr QRect kComButton{15, 55, 70, 25};   // in the choice panel
 constexpr QRect kUsbButton{125, 55, 70, 25};  // in the choice panel
 
 ui::SecondaryWindow::Frame frame() {
-    return {kSize, kGrey, ui::SecondaryWindow::twoStripBand(0, kStripWidth), kCloseButtonX};
+    return {kSize, ui::look::kWindowGrey, ui::SecondaryWindow::twoStripBand(0, kStripWidth), kCloseButtonX};
 }
 
 } // namespace
@@ -32,18 +32,17 @@ ui::SecondaryWindow::Frame frame() {
 CablesWindow::CablesWindow(QWidget* owner)
     : ui::SecondaryWindow(owner, frame()),
       // Created after the strips, so it lies over the lower rows of the second one.
-      m_choicePanel(new ui::BevelPanel(this, kChoicePanel, kGrey, {Ring::Margin, Ring::Raised})),
-      m_labelPanel(new ui::BevelPanel(m_choicePanel, kLabelPanel, kGrey, {Ring::Raised, Ring::Margin, Ring::Sunken})),
+      m_choicePanel(new ui::BevelPanel(this, kChoicePanel, ui::look::kWindowGrey, {Ring::Margin, Ring::Raised})),
+      m_labelPanel(new ui::BevelPanel(m_choicePanel, kLabelPanel, ui::look::kWindowGrey,
+                                      {Ring::Raised, Ring::Margin, Ring::Sunken})),
       m_label(new QLabel(QStringLiteral("Выберите тип кабеля:"), m_labelPanel)),
-      m_com(new ui::GradientButton(m_choicePanel, kComButton, QStringLiteral("COM"),
-                                   ui::uiFont(QStringLiteral("MS Sans Serif"), 8), {},
+      m_com(new ui::GradientButton(m_choicePanel, kComButton, QStringLiteral("COM"), ui::look::standardFont(), {},
                                    QString::fromLatin1(kComModule))),
-      m_usb(new ui::GradientButton(m_choicePanel, kUsbButton, QStringLiteral("USB"),
-                                   ui::uiFont(QStringLiteral("MS Sans Serif"), 8), {},
+      m_usb(new ui::GradientButton(m_choicePanel, kUsbButton, QStringLiteral("USB"), ui::look::standardFont(), {},
                                    QString::fromLatin1(kUsbModule))) {
     move(kPosition);
 
-    m_label->setFont(ui::uiFont(QStringLiteral("MS Sans Serif"), 10));
+    m_label->setFont(ui::look::standardFont(10));
     QPalette colours = m_label->palette();
     colours.setColor(QPalette::WindowText, Qt::black);
     m_label->setPalette(colours);

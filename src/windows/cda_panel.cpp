@@ -3,6 +3,7 @@
 #include "modules/module_loader.h"
 #include "ui/services/builtin_texts.h"
 #include "ui/services/fonts.h"
+#include "ui/services/look.h"
 #include "ui/threading/qt_module_loader.h"
 #include "ui/widgets/command_value.h"
 #include "ui/widgets/table_view.h"
@@ -17,7 +18,6 @@ namespace {
 
 using Ring = ui::BevelPanel::Ring;
 
-constexpr QColor kGrey{0xC0, 0xC0, 0xC0};
 constexpr QRect kPanel{0, 30, 750, 476}; // in the main window
 constexpr QRect kNotesHeading{245, 5, 223, 33};
 constexpr QRect kNotesBox{3, 40, 744, 135};
@@ -47,12 +47,11 @@ QPlainTextEdit* textBox(QWidget* parent, const QRect& geometry, const QString& r
     box->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    const QFont font = ui::uiFont(QStringLiteral("MS Sans Serif"), 8);
+    const QFont font = ui::look::standardFont();
     box->setFont(font);
     box->setTabStopDistance(QFontMetrics(font).averageCharWidth() * kTabStopChars);
+    ui::look::setGreyReadOnly(*box);
     QPalette colours = box->palette();
-    colours.setColor(QPalette::Base, kGrey);
-    colours.setColor(QPalette::Text, Qt::black);
     colours.setColor(QPalette::WindowText, Qt::black);
     box->setPalette(colours);
     box->setPlainText(ui::builtinText(resource));
@@ -62,7 +61,7 @@ QPlainTextEdit* textBox(QWidget* parent, const QRect& geometry, const QString& r
 } // namespace
 
 CdaPanel::CdaPanel(QWidget* mainWindow)
-    : ui::BevelPanel(mainWindow, kPanel, kGrey, {Ring::Margin, Ring::Sunken}),
+    : ui::BevelPanel(mainWindow, kPanel, ui::look::kWindowGrey, {Ring::Margin, Ring::Sunken}),
       m_notesHeading(heading(this, kNotesHeading, "Общие сведения:")),
       m_notes(textBox(this, kNotesBox, QStringLiteral("str9_notes.txt"))),
       m_langpacksHeading(heading(this, kLangpacksHeading, "Языковые пакеты:")),

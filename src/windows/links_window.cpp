@@ -3,6 +3,7 @@
 #include "modules/module_loader.h"
 #include "ui/services/builtin_texts.h"
 #include "ui/services/fonts.h"
+#include "ui/services/look.h"
 #include "ui/services/system_colours.h"
 #include "ui/threading/qt_module_loader.h"
 #include "ui/widgets/gradient_button.h"
@@ -21,7 +22,6 @@ namespace {
 
 using Face = ui::GradientButton::Face;
 
-constexpr QColor kGrey{0xC0, 0xC0, 0xC0};
 constexpr QSize kSize{450, 320};
 constexpr int kStripWidth = 455;
 constexpr int kCloseButtonX = 410;
@@ -32,7 +32,7 @@ constexpr QSize kOpenButtonRounding{25, 25};
 constexpr int kLinkColumn = 1;
 
 ui::SecondaryWindow::Frame frame() {
-    return {kSize, kGrey, ui::SecondaryWindow::twoStripBand(0, kStripWidth), kCloseButtonX};
+    return {kSize, ui::look::kWindowGrey, ui::SecondaryWindow::twoStripBand(0, kStripWidth), kCloseButtonX};
 }
 
 // Centred on the full screen, not the work area.
@@ -72,12 +72,9 @@ LinksWindow::LinksWindow(QWidget* owner)
     m_linkBox->setGeometry(kLinkBox);
     m_linkBox->setReadOnly(true);
     m_linkBox->setFont(ui::uiFont(QStringLiteral("Comic Sans MS"), 20, true, true));
-    QPalette colours = m_linkBox->palette();
-    colours.setColor(QPalette::Base, kGrey);
-    colours.setColor(QPalette::Text, Qt::black);
-    m_linkBox->setPalette(colours);
+    ui::look::setGreyReadOnly(*m_linkBox);
 
-    m_openButton->setRoundedCorners(kOpenButtonRounding, kGrey);
+    m_openButton->setRoundedCorners(kOpenButtonRounding, ui::look::kWindowGrey);
 
     connect(m_table, &ui::TableView::rowActivated, this, &LinksWindow::showLink);
     connect(m_openButton, &ui::GradientButton::clicked, this, &LinksWindow::openLink);

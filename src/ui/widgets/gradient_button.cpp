@@ -1,5 +1,6 @@
 #include "ui/widgets/gradient_button.h"
 
+#include "ui/services/look.h"
 #include "ui/services/system_colours.h"
 
 #include <QFontMetrics>
@@ -23,7 +24,6 @@ constexpr QColor kBlack{0x00, 0x00, 0x00};
 constexpr QColor kWhite{0xFF, 0xFF, 0xFF};
 constexpr QColor kGrey{0x80, 0x80, 0x80};
 constexpr QColor kSilverGrey{0xA0, 0xA0, 0xA4};
-constexpr QColor kSilver{0xC0, 0xC0, 0xC0};
 constexpr QColor kSkyBlue{0xA6, 0xCA, 0xF0};
 
 Face disabledFace() {
@@ -78,7 +78,7 @@ GradientButton::Look GradientButton::standardLook() {
 
 GradientButton::Look GradientButton::closeLook() {
     return {
-        {Fill::MirroredVertical, kSilver, QColor(0x3B, 0x3B, 0x3B), kGrey, kBlack, kBlack, 0},
+        {Fill::MirroredVertical, look::kWindowGrey, QColor(0x3B, 0x3B, 0x3B), kGrey, kBlack, kBlack, 0},
         {Fill::MirroredVertical, kWhite, QColor(0xFF, 0x00, 0x00), kGrey, kBlack, kGrey, 1},
         {Fill::MirroredVertical, QColor(0xCA, 0x00, 0x05), QColor(0xFF, 0x66, 0x6A), kSilverGrey, kBlack, kGrey, 0},
         disabledFace(),

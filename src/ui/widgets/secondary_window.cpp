@@ -1,6 +1,7 @@
 #include "ui/widgets/secondary_window.h"
 
 #include "ui/services/fonts.h"
+#include "ui/services/look.h"
 #include "ui/widgets/animated_cursor.h"
 #include "ui/widgets/command_value.h"
 #include "ui/widgets/gradient_button.h"
@@ -15,14 +16,13 @@ namespace phonarix::ui {
 
 namespace {
 
-constexpr QColor kSilver{0xC0, 0xC0, 0xC0};
 constexpr QColor kBlack{0x00, 0x00, 0x00};
 
 } // namespace
 
 std::vector<SecondaryWindow::Strip> SecondaryWindow::twoStripBand(int left, int width) {
-    return {{QRect(left, 0, width, kStripHeight), kSilver, kBlack},
-            {QRect(left, kStripHeight, width, kStripHeight), kBlack, kSilver}};
+    return {{QRect(left, 0, width, kStripHeight), look::kWindowGrey, kBlack},
+            {QRect(left, kStripHeight, width, kStripHeight), kBlack, look::kWindowGrey}};
 }
 
 // A tool window with its owner as parent: the window manager keeps it above the owner and leaves it off the
@@ -34,7 +34,7 @@ SecondaryWindow::SecondaryWindow(QWidget* owner, const Frame& frame)
         setWindowIcon(owner->windowIcon());
     setWindowModality(Qt::WindowModal);
     setFixedSize(frame.size);
-    setFont(uiFont(QStringLiteral("MS Sans Serif"), 8));
+    setFont(look::standardFont());
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     for (const Strip& strip : frame.strips)

@@ -2,6 +2,7 @@
 
 #include "modules/table_text.h"
 #include "ui/services/fonts.h"
+#include "ui/services/look.h"
 #include "ui/services/text_codec.h"
 
 #include <QAbstractTableModel>
@@ -16,7 +17,6 @@ namespace phonarix::ui {
 
 namespace {
 
-constexpr QColor kGrey{0xC0, 0xC0, 0xC0};
 constexpr int kRowPadding = 3; // row height = the font's cell height + this
 
 std::string_view view(QByteArrayView bytes) {
@@ -133,11 +133,11 @@ TableView::TableView(QWidget* parent, const QRect& geometry, const QString& colu
     setGeometry(geometry);
     setModel(m_model);
 
-    const QFont font = uiFont(QStringLiteral("MS Sans Serif"), 8);
+    const QFont font = look::standardFont();
     setFont(font);
     QPalette colours = palette();
     for (const auto role : {QPalette::Base, QPalette::AlternateBase, QPalette::Window, QPalette::Button})
-        colours.setColor(role, kGrey);
+        colours.setColor(role, look::kWindowGrey);
     for (const auto role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
         colours.setColor(role, Qt::black);
     setPalette(colours);

@@ -27,7 +27,7 @@ QColor stripRow(QRgb a, QRgb b, int r) {
 void expectStripRows(QWidget& window, QRgb joint) {
     const QImage image = window.grab(QRect(0, 0, 750, 30)).toImage();
     for (int r = 0; r < 15; ++r) {
-        EXPECT_EQ(image.pixelColor(300, r), stripRow(layout::kStripTop, joint, r)) << "upper row " << r;
+        EXPECT_EQ(image.pixelColor(300, r), stripRow(0xC0C0C0, joint, r)) << "upper row " << r;
         EXPECT_EQ(image.pixelColor(300, 15 + r), stripRow(joint, layout::kStripBottom, r)) << "lower row " << r;
     }
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+// The look every window shares: the window grey of panels, strips and boxes, the standard interface font, and the
+// grey read-only box.
+
+#include <QColor>
+#include <QFont>
+
+class QWidget;
+
+namespace phonarix::ui::look {
+
+inline constexpr QColor kWindowGrey{0xC0, 0xC0, 0xC0};
+
+// "MS Sans Serif" (through the font substitutions) at a nominal size; 8 is the interface's own.
+QFont standardFont(int nominalSize = 8);
+
+// Grey base, black text: the boxes that show a text the user only reads.
+void setGreyReadOnly(QWidget& box);
+
+} // namespace phonarix::ui::look
