@@ -7,3 +7,11 @@ function(phonarix_warnings target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
 endfunction()
+
+# Qt code of the program spells out every conversion between bytes and text (a byte string is Windows-1251 here,
+# not UTF-8) and between strings and URLs. Tests may keep writing text as plain literals.
+function(phonarix_qt_strict target)
+  target_compile_definitions(${target} PRIVATE QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_CAST_FROM_BYTEARRAY
+                                               QT_NO_URL_CAST_FROM_STRING QT_NO_FOREACH
+                                               QT_NO_NARROWING_CONVERSIONS_IN_CONNECT)
+endfunction()
