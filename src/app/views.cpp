@@ -1,7 +1,6 @@
 #include "app/views.h"
 
 #include "app/document_viewer.h"
-#include "app/main_window.h"
 #include "app/viewer_toolbar.h"
 #include "app/views_layout.h"
 #include "app/window_commands.h"
@@ -13,14 +12,17 @@
 #include "ui/services/text_codec.h"
 #include "ui/threading/qt_module_loader.h"
 #include "ui/widgets/gradient_button.h"
+#include "windows/cables_window.h"
+#include "windows/cda_panel.h"
+#include "windows/links_window.h"
 
 #include <QPlainTextEdit>
 
 namespace phonarix::app {
 
-Views::Views(MainWindow& window, DocumentPrinter printer)
-    : QObject(&window), m_window(window), m_printer(std::move(printer)), m_viewer(new DocumentViewer(&window)),
-      m_faq(new QPlainTextEdit(&window)), m_toolbar(new ViewerToolbar(&window)),
+Views::Views(QWidget& window, WindowCommands& commands, DocumentPrinter printer, const SecondaryWindows& windows)
+    : QObject(&window), m_window(window), m_commands(commands), m_printer(std::move(printer)), m_windows(windows),
+      m_viewer(new DocumentViewer(&window)), m_faq(new QPlainTextEdit(&window)), m_toolbar(new ViewerToolbar(&window)),
       m_namedLoader(new ui::QtModuleLoader(std::string(modules::kNamedPattern), this)),
       m_faqLoader(new ui::QtModuleLoader(std::string(modules::kFaqPath), this)) {
     buildTopicButtons();
@@ -53,7 +55,7 @@ Views::Views(MainWindow& window, DocumentPrinter printer)
 
     connect(&m_toolbar->backButton(), &ui::GradientButton::clicked, this, &Views::back);
     connect(&m_toolbar->printButton(), &ui::GradientButton::clicked, this, &Views::print);
-    connect(&m_toolbar->exitButton(), &ui::GradientButton::clicked, &m_window.commands(), &WindowCommands::close);
+    connect(&m_toolbar->exitButton(), &ui::GradientButton::clicked, &m_commands, &WindowCommands::close);
 }
 
 Views::~Views() = default;
@@ -82,23 +84,28 @@ void Views::buildTopicButtons() {
                 faq();
                 break;
             case views::TopicCommand::Cables:
-                m_window.secondaryWindows().open(SecondaryWindow::Cables);
+                open(m_windows.cables);
                 break;
             case views::TopicCommand::Links:
-                m_window.secondaryWindows().open(SecondaryWindow::Links);
+                open(m_windows.links);
                 break;
             case views::TopicCommand::Update:
-                m_window.secondaryWindows().open(SecondaryWindow::Updater);
+                open(m_windows.updater);
                 break;
             case views::TopicCommand::About:
-                m_window.secondaryWindows().open(SecondaryWindow::About);
+                open(m_windows.about);
                 break;
             case views::TopicCommand::Exit:
-                m_window.commands().close();
+                m_commands.close();
                 break;
             }
         });
     }
+}
+
+void Views::open(ui::SecondaryWindow* window) {
+    if (window != nullptr)
+        window->open();
 }
 
 void Views::setTopicsVisible(bool visible) {
@@ -149,8 +156,8 @@ void Views::more() {
     ++m_viewChanges;
     setTopicsVisible(false);
     m_toolbar->show();
-    if (m_cdaShow)
-        m_cdaShow(1);
+    if (m_windows.cda != nullptr)
+        m_windows.cda->showFlag(1);
 }
 
 void Views::back() {
@@ -159,8 +166,8 @@ void Views::back() {
     m_toolbar->printButton().hide();
     m_viewer->hide();
     m_faq->hide();
-    if (m_cdaShow)
-        m_cdaShow(0);
+    if (m_windows.cda != nullptr)
+        m_windows.cda->showFlag(0);
     setTopicsVisible(true);
 }
 
