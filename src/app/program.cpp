@@ -67,9 +67,8 @@ void Program::buildWindows() {
     m_windows.cables = new windows::CablesWindow(&main);
     m_windows.links = new windows::LinksWindow(&main);
     m_windows.cda = new windows::CdaPanel(&main);
-    // The About and updater windows join here, one line each:
-    //   m_windows.about = new windows::AboutWindow(&main);
-    //   m_windows.updater = new updater::UpdaterWindow(&main);
+    // The About and updater windows join here, one line each (m_windows.about, m_windows.updater): the views
+    // and the Init order already take them from there.
 
     m_views = new Views(main, main.commands(), DocumentPrinter(m_printer), m_windows);
 

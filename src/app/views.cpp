@@ -1,58 +1,23 @@
 #include "app/views.h"
 
 #include "app/document_viewer.h"
+#include "app/faq_box.h"
 #include "app/viewer_toolbar.h"
 #include "app/views_layout.h"
 #include "app/window_commands.h"
-#include "modules/module_loader.h"
-#include "modules/table_text.h"
-#include "ui/services/builtin_texts.h"
-#include "ui/services/fonts.h"
 #include "ui/services/look.h"
-#include "ui/services/text_codec.h"
-#include "ui/threading/qt_module_loader.h"
 #include "ui/widgets/gradient_button.h"
 #include "windows/cables_window.h"
 #include "windows/cda_panel.h"
 #include "windows/links_window.h"
 
-#include <QPlainTextEdit>
-
 namespace phonarix::app {
 
 Views::Views(QWidget& window, WindowCommands& commands, DocumentPrinter printer, const SecondaryWindows& windows)
     : QObject(&window), m_window(window), m_commands(commands), m_printer(std::move(printer)), m_windows(windows),
-      m_viewer(new DocumentViewer(&window)), m_faq(new QPlainTextEdit(&window)), m_toolbar(new ViewerToolbar(&window)),
-      m_namedLoader(new ui::QtModuleLoader(std::string(modules::kNamedPattern), this)),
-      m_faqLoader(new ui::QtModuleLoader(std::string(modules::kFaqPath), this)) {
+      m_viewer(new DocumentViewer(&window)), m_faq(new FaqBox(&window)), m_toolbar(new ViewerToolbar(&window)) {
     buildTopicButtons();
-
-    m_faq->setGeometry(views::kViewerArea);
-    m_faq->setReadOnly(true);
-    m_faq->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_faq->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_faq->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_faq->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    ui::look::setGreyReadOnly(*m_faq);
-    m_faq->setFont(ui::look::standardFont(10));
-    m_faq->setPlainText(ui::builtinText(QStringLiteral("str6_faq.txt")));
-    m_faq->hide();
-
-    connect(m_namedLoader, &ui::QtModuleLoader::result, this, [this](const QByteArray& payload) {
-        if (!stillInRequestingView())
-            return;
-        m_viewer->showPayload(payload);
-        showDocumentView();
-    });
-    connect(m_namedLoader, &ui::QtModuleLoader::failure, this, [this](const QString& text) {
-        if (!stillInRequestingView())
-            return;
-        m_viewer->showFailure(text);
-        showDocumentView();
-    });
-    connect(m_faqLoader, &ui::QtModuleLoader::result, this, &Views::showFaqPayload);
-    connect(m_faqLoader, &ui::QtModuleLoader::failure, this, &Views::showFaqFailure);
-
+    connect(m_viewer, &DocumentViewer::filled, this, &Views::showDocumentView);
     connect(&m_toolbar->backButton(), &ui::GradientButton::clicked, this, &Views::back);
     connect(&m_toolbar->printButton(), &ui::GradientButton::clicked, this, &Views::print);
     connect(&m_toolbar->exitButton(), &ui::GradientButton::clicked, &m_commands, &WindowCommands::close);
@@ -114,13 +79,7 @@ void Views::setTopicsVisible(bool visible) {
 }
 
 void Views::topicRequest(const QString& moduleName) {
-    m_requestedInView = m_viewChanges;
-    m_namedLoader->load(moduleName);
-}
-
-bool Views::stillInRequestingView() const {
-    // A document that arrives after the user went to FAQ, More or Back would open over that view.
-    return m_requestedInView == m_viewChanges;
+    m_viewer->request(moduleName);
 }
 
 void Views::showDocumentView() {
@@ -131,29 +90,15 @@ void Views::showDocumentView() {
 }
 
 void Views::faq() {
-    ++m_viewChanges;
+    m_viewer->leaveView();
     setTopicsVisible(false);
     m_toolbar->show();
-    m_faqLoader->load();
+    m_faq->reload();
     m_faq->show();
 }
 
-void Views::showFaqFailure(const QString& text) {
-    m_faq->setPlainText(text + QLatin1Char('\n'));
-}
-
-void Views::showFaqPayload(const QByteArray& payload) {
-    // The text ends at its first NUL; lines end at CR or CR LF.
-    const QByteArray text = payload.left(payload.indexOf('\0') < 0 ? payload.size() : payload.indexOf('\0'));
-    QString joined;
-    for (const std::string_view line : modules::splitLines(std::string_view(text.constData(), text.size())))
-        joined +=
-            ui::fromWindows1251(QByteArrayView(line.data(), static_cast<qsizetype>(line.size()))) + QLatin1Char('\n');
-    m_faq->setPlainText(joined);
-}
-
 void Views::more() {
-    ++m_viewChanges;
+    m_viewer->leaveView();
     setTopicsVisible(false);
     m_toolbar->show();
     if (m_windows.cda != nullptr)
@@ -161,7 +106,7 @@ void Views::more() {
 }
 
 void Views::back() {
-    ++m_viewChanges;
+    m_viewer->leaveView();
     m_toolbar->hide();
     m_toolbar->printButton().hide();
     m_viewer->hide();

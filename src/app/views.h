@@ -7,17 +7,16 @@
 #include <QObject>
 #include <QVariant>
 
-class QPlainTextEdit;
 class QWidget;
 
 namespace phonarix::ui {
 class GradientButton;
-class QtModuleLoader;
-} // namespace phonarix::ui
+}
 
 namespace phonarix::app {
 
 class DocumentViewer;
+class FaqBox;
 class ViewerToolbar;
 class WindowCommands;
 
@@ -41,16 +40,13 @@ public:
 
     const QList<ui::GradientButton*>& topicButtons() const { return m_topics; }
     DocumentViewer& viewer() { return *m_viewer; }
-    QPlainTextEdit& faqBox() { return *m_faq; }
+    FaqBox& faqBox() { return *m_faq; }
     ViewerToolbar& toolbar() { return *m_toolbar; }
 
 private:
     void buildTopicButtons();
     void setTopicsVisible(bool visible);
-    bool stillInRequestingView() const;
     void showDocumentView();
-    void showFaqPayload(const QByteArray& payload);
-    void showFaqFailure(const QString& text);
     static void open(ui::SecondaryWindow* window);
 
     QWidget& m_window;
@@ -59,14 +55,8 @@ private:
     SecondaryWindows m_windows;
     QList<ui::GradientButton*> m_topics;
     DocumentViewer* m_viewer;
-    QPlainTextEdit* m_faq;
+    FaqBox* m_faq;
     ViewerToolbar* m_toolbar;
-    ui::QtModuleLoader* m_namedLoader;
-    ui::QtModuleLoader* m_faqLoader;
-    // FAQ, More and Back each count as leaving the view; a topic outcome is shown only if the count has
-    // not moved since its request.
-    quint64 m_viewChanges = 0;
-    quint64 m_requestedInView = 0;
 };
 
 } // namespace phonarix::app

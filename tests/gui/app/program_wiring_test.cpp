@@ -1,4 +1,5 @@
 #include "app/document_viewer.h"
+#include "app/faq_box.h"
 #include "app/main_window.h"
 #include "app/program.h"
 #include "app/viewer_toolbar.h"
@@ -14,7 +15,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QPlainTextEdit>
 #include <QTextDocument>
 #include <QTimer>
 

@@ -1,5 +1,6 @@
 #include "app/document_printer.h"
 #include "app/document_viewer.h"
+#include "app/faq_box.h"
 #include "app/main_window.h"
 #include "app/viewer_toolbar.h"
 #include "app/views.h"
@@ -15,7 +16,6 @@
 #include "windows/links_window.h"
 
 #include <QPdfWriter>
-#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -392,7 +392,7 @@ TEST_F(ViewsTest, OutcomeForALeftViewIsDropped) {
          View::Home},
     };
     QList<QSignalSpy*> results;
-    for (auto* loader : m_views->findChildren<phonarix::ui::QtModuleLoader*>())
+    for (auto* loader : m_window->findChildren<phonarix::ui::QtModuleLoader*>())
         results << new QSignalSpy(loader, &phonarix::ui::QtModuleLoader::result);
     auto delivered = [&] {
         qsizetype n = 0;
