@@ -1,6 +1,6 @@
 #include "app/document_viewer.h"
 
-#include "app/views_layout.h"
+#include "app/content_box.h"
 #include "modules/module_loader.h"
 #include "rtf/document_builder.h"
 #include "ui/services/look.h"
@@ -12,19 +12,14 @@ namespace phonarix::app {
 
 DocumentViewer::DocumentViewer(QWidget* parent)
     : QTextBrowser(parent), m_loader(new ui::QtModuleLoader(std::string(modules::kNamedPattern), this)) {
-    setGeometry(views::kViewerArea);
+    setUpContentBox(*this);
     setReadOnly(true);
     setOpenLinks(false); // clicking a link does nothing: nothing is connected to anchorClicked
     setOpenExternalLinks(false);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QTextEdit::WidgetWidth);
-    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    ui::look::setGreyReadOnly(*this);
     const QFont font = ui::look::standardFont();
     setFont(font);
     document()->setDefaultFont(font);
-    hide();
 
     connect(m_loader, &ui::QtModuleLoader::result, this, [this](const QByteArray& payload) {
         if (!m_showOutcome)

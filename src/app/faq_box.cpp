@@ -1,6 +1,6 @@
 #include "app/faq_box.h"
 
-#include "app/views_layout.h"
+#include "app/content_box.h"
 #include "modules/module_loader.h"
 #include "modules/table_text.h"
 #include "ui/services/builtin_texts.h"
@@ -12,16 +12,11 @@ namespace phonarix::app {
 
 FaqBox::FaqBox(QWidget* parent)
     : QPlainTextEdit(parent), m_loader(new ui::QtModuleLoader(std::string(modules::kFaqPath), this)) {
-    setGeometry(views::kViewerArea);
+    setUpContentBox(*this);
     setReadOnly(true);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    ui::look::setGreyReadOnly(*this);
     setFont(ui::look::standardFont(10));
     setPlainText(ui::builtinText(QStringLiteral("str6_faq.txt")));
-    hide();
 
     connect(m_loader, &ui::QtModuleLoader::result, this, &FaqBox::showPayload);
     connect(m_loader, &ui::QtModuleLoader::failure, this, &FaqBox::showFailure);
