@@ -117,7 +117,7 @@ public:
         const QByteArray document = makeDocument(m_pngBytes);
         writeModule(QStringLiteral("files/setool.pxm"), document);
         m_documentBytes = document.size();
-        m_views = new app::Views(m_window, app::DocumentPrinter(QPrinterInfo()));
+        m_views = new app::Views(m_window, m_window.commands(), app::DocumentPrinter(QPrinterInfo()), {});
         for (ui::GradientButton* b : m_views->topicButtons())
             if (b->caption() == QStringLiteral("Setool2"))
                 m_button = b;

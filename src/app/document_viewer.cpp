@@ -1,28 +1,49 @@
 #include "app/document_viewer.h"
 
-#include "app/views_layout.h"
+#include "app/content_box.h"
+#include "modules/module_loader.h"
 #include "rtf/document_builder.h"
-#include "ui/services/fonts.h"
 #include "ui/services/look.h"
+#include "ui/threading/qt_module_loader.h"
 
 #include <QTextCursor>
 
 namespace phonarix::app {
 
-DocumentViewer::DocumentViewer(QWidget* parent) : QTextBrowser(parent) {
-    setGeometry(views::kViewerArea);
+DocumentViewer::DocumentViewer(QWidget* parent)
+    : QTextBrowser(parent), m_loader(new ui::QtModuleLoader(std::string(modules::kNamedPattern), this)) {
+    setUpContentBox(*this);
     setReadOnly(true);
     setOpenLinks(false); // clicking a link does nothing: nothing is connected to anchorClicked
     setOpenExternalLinks(false);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setLineWrapMode(QTextEdit::WidgetWidth);
-    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    ui::look::setGreyReadOnly(*this);
     const QFont font = ui::look::standardFont();
     setFont(font);
     document()->setDefaultFont(font);
-    hide();
+
+    connect(m_loader, &ui::QtModuleLoader::result, this, [this](const QByteArray& payload) {
+        if (!m_showOutcome)
+            return;
+        showPayload(payload);
+        emit filled();
+    });
+    connect(m_loader, &ui::QtModuleLoader::failure, this, [this](const QString& text) {
+        if (!m_showOutcome)
+            return;
+        showFailure(text);
+        emit filled();
+    });
+}
+
+DocumentViewer::~DocumentViewer() = default;
+
+void DocumentViewer::request(const QString& moduleName) {
+    m_showOutcome = true;
+    m_loader->load(moduleName);
+}
+
+void DocumentViewer::leaveView() {
+    m_showOutcome = false;
 }
 
 void DocumentViewer::showPayload(const QByteArray& payload) {

@@ -3,6 +3,10 @@
 #include <QByteArray>
 #include <QTextBrowser>
 
+namespace phonarix::ui {
+class QtModuleLoader;
+}
+
 namespace phonarix::app {
 
 // The read-only rich-text box of the document view: shows a module's payload (RTF, or Windows-1251
@@ -13,10 +17,25 @@ class DocumentViewer : public QTextBrowser {
     Q_DISABLE_COPY_MOVE(DocumentViewer)
 public:
     explicit DocumentViewer(QWidget* parent);
+    ~DocumentViewer() override;
+
+    // Asks for a module ("setool.pxm"); its payload or failure text fills the viewer, then `filled` is
+    // emitted. A failure comes before this returns, a payload later.
+    void request(const QString& moduleName);
+    // The user has gone to another view: an outcome of an earlier request still on its way is dropped, so
+    // that it does not open over that view. The next request is shown again.
+    void leaveView();
 
     void showPayload(const QByteArray& payload);
     // The viewer empties itself and shows the text in black, plain, as its only content.
     void showFailure(const QString& text);
+
+signals:
+    void filled();
+
+private:
+    ui::QtModuleLoader* m_loader;
+    bool m_showOutcome = false; // no view change since the last request
 };
 
 } // namespace phonarix::app

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "app/secondary_windows.h"
-
 #include <QImage>
 #include <QWidget>
 
@@ -15,8 +13,8 @@ namespace phonarix::app {
 class WindowCommands;
 class WindowMenu;
 
-// The skinned, borderless main window: skin, outline, title strips and caption buttons. The views of
-// the content area are built on top of it by the views class.
+// The skinned, borderless main window: skin, outline, title strips and caption buttons, and the window
+// commands they run. The program puts the views and the other windows on it.
 class MainWindow : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(MainWindow)
@@ -28,7 +26,6 @@ public:
     void centreOnScreen();
 
     WindowCommands& commands() { return *m_commands; }
-    SecondaryWindows& secondaryWindows() { return m_secondary; }
     WindowMenu& windowMenu();
     ui::TitleStrip& upperStrip() { return *m_upperStrip; }
     ui::TitleStrip& lowerStrip() { return *m_lowerStrip; }
@@ -51,7 +48,6 @@ private:
 
     QImage m_skin;
     QColor m_joint;
-    SecondaryWindows m_secondary;
     ui::TitleStrip* m_upperStrip = nullptr;
     ui::TitleStrip* m_lowerStrip = nullptr;
     ui::GradientButton* m_trayButton = nullptr;

@@ -3,7 +3,6 @@
 #include "app/cursor_file.h"
 #include "app/first_paint_probe.h"
 #include "app/main_window.h"
-#include "app/reference_windows.h"
 #include "app/single_instance.h"
 #include "app/views.h"
 #include "app/window_commands.h"
@@ -12,9 +11,14 @@
 #include "ui/services/message_box.h"
 #include "ui/threading/gui_handoff.h"
 #include "ui/widgets/animated_cursor.h"
+#include "windows/cables_window.h"
+#include "windows/cda_panel.h"
+#include "windows/links_window.h"
 
 #include <QApplication>
 #include <QFile>
+
+#include <array>
 
 namespace phonarix::app {
 
@@ -43,21 +47,44 @@ bool Program::start() {
     }
 
     ui::installFontSubstitutions();
-    m_window = std::make_unique<MainWindow>();
-    m_window->centreOnScreen();
-    m_views = new Views(*m_window, DocumentPrinter(m_printer));
-    createReferenceWindows(*m_window, *m_views);
+    buildWindows();
 
     m_instance = std::make_unique<SingleInstance>();
     m_instance->registerInstance(m_arguments.join(QLatin1Char(' ')));
-
-    QObject::connect(&m_window->commands(), &WindowCommands::closed, qApp, &QCoreApplication::quit,
-                     Qt::QueuedConnection);
 
     FirstPaintProbe::installIfRequested(m_window.get());
     m_window->show();
     installCursor();
     return true;
+}
+
+void Program::buildWindows() {
+    m_window = std::make_unique<MainWindow>();
+    m_window->centreOnScreen();
+    MainWindow& main = *m_window;
+
+    // Built hidden; each is shown only when its topic button opens it.
+    m_windows.cables = new windows::CablesWindow(&main);
+    m_windows.links = new windows::LinksWindow(&main);
+    m_windows.cda = new windows::CdaPanel(&main);
+    // The About and updater windows join here, one line each (m_windows.about, m_windows.updater): the views
+    // and the Init order already take them from there.
+
+    m_views = new Views(main, main.commands(), DocumentPrinter(m_printer), m_windows);
+
+    QObject::connect(m_windows.cables, &windows::CablesWindow::cableChosen, m_views, &Views::topicRequest);
+    QObject::connect(&main.commands(), &WindowCommands::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+std::vector<ui::SecondaryWindow*> Program::initOrder() const {
+    // Init goes to Cables, About, Links and the updater, in this order.
+    const std::array<ui::SecondaryWindow*, 4> order{m_windows.cables, m_windows.about, m_windows.links,
+                                                    m_windows.updater};
+    std::vector<ui::SecondaryWindow*> built;
+    for (ui::SecondaryWindow* window : order)
+        if (window != nullptr)
+            built.push_back(window);
+    return built;
 }
 
 void Program::installCursor() {
@@ -68,7 +95,8 @@ void Program::installCursor() {
     m_cursor = std::make_unique<ui::AnimatedCursor>();
     if (m_cursor->loadFile(file.path()))
         m_cursor->attach(m_window.get());
-    m_window->secondaryWindows().initAll(file.path());
+    for (ui::SecondaryWindow* window : initOrder())
+        window->init(file.path());
     file.remove();
 }
 

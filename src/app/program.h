@@ -1,9 +1,12 @@
 #pragma once
 
+#include "app/secondary_windows.h"
+
 #include <QPrinterInfo>
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 namespace phonarix::ui {
 class AnimatedCursor;
@@ -16,7 +19,8 @@ class SingleInstance;
 class Views;
 
 // The program from start-up to its end: the steps run in a fixed order, so that the printer is known
-// before any window exists and the cursor file lives only while the windows load it.
+// before any window exists and the cursor file lives only while the windows load it. It builds every
+// window and wires them together in one place (buildWindows).
 class Program {
 public:
     static constexpr const char* kCreditsWord = "tmd";
@@ -35,16 +39,22 @@ public:
 
     MainWindow* mainWindow() const { return m_window.get(); }
     Views* views() const { return m_views; }
+    const SecondaryWindows& windows() const { return m_windows; }
     const QPrinterInfo& printer() const { return m_printer; }
 
+    // The windows that take the cursor at start-up, in the order they take it; ones not built yet are left out.
+    std::vector<ui::SecondaryWindow*> initOrder() const;
+
 private:
+    void buildWindows();
     void installCursor();
 
     QStringList m_arguments;
     QPrinterInfo m_printer;
     std::unique_ptr<SingleInstance> m_instance;
     std::unique_ptr<MainWindow> m_window;
-    Views* m_views = nullptr; // owned by the main window
+    Views* m_views = nullptr;   // owned by the main window
+    SecondaryWindows m_windows; // owned by the main window
     std::unique_ptr<ui::AnimatedCursor> m_cursor;
 };
 

@@ -1,59 +1,26 @@
 #include "app/views.h"
 
 #include "app/document_viewer.h"
-#include "app/main_window.h"
+#include "app/faq_box.h"
 #include "app/viewer_toolbar.h"
 #include "app/views_layout.h"
 #include "app/window_commands.h"
-#include "modules/module_loader.h"
-#include "modules/table_text.h"
-#include "ui/services/builtin_texts.h"
-#include "ui/services/fonts.h"
 #include "ui/services/look.h"
-#include "ui/services/text_codec.h"
-#include "ui/threading/qt_module_loader.h"
 #include "ui/widgets/gradient_button.h"
-
-#include <QPlainTextEdit>
+#include "windows/cables_window.h"
+#include "windows/cda_panel.h"
+#include "windows/links_window.h"
 
 namespace phonarix::app {
 
-Views::Views(MainWindow& window, DocumentPrinter printer)
-    : QObject(&window), m_window(window), m_printer(std::move(printer)), m_viewer(new DocumentViewer(&window)),
-      m_faq(new QPlainTextEdit(&window)), m_toolbar(new ViewerToolbar(&window)),
-      m_namedLoader(new ui::QtModuleLoader(std::string(modules::kNamedPattern), this)),
-      m_faqLoader(new ui::QtModuleLoader(std::string(modules::kFaqPath), this)) {
+Views::Views(QWidget& window, WindowCommands& commands, DocumentPrinter printer, const SecondaryWindows& windows)
+    : QObject(&window), m_window(window), m_commands(commands), m_printer(std::move(printer)), m_windows(windows),
+      m_viewer(new DocumentViewer(&window)), m_faq(new FaqBox(&window)), m_toolbar(new ViewerToolbar(&window)) {
     buildTopicButtons();
-
-    m_faq->setGeometry(views::kViewerArea);
-    m_faq->setReadOnly(true);
-    m_faq->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_faq->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_faq->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    m_faq->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    ui::look::setGreyReadOnly(*m_faq);
-    m_faq->setFont(ui::look::standardFont(10));
-    m_faq->setPlainText(ui::builtinText(QStringLiteral("str6_faq.txt")));
-    m_faq->hide();
-
-    connect(m_namedLoader, &ui::QtModuleLoader::result, this, [this](const QByteArray& payload) {
-        if (!stillInRequestingView())
-            return;
-        m_viewer->showPayload(payload);
-        showDocumentView();
-    });
-    connect(m_namedLoader, &ui::QtModuleLoader::failure, this, [this](const QString& text) {
-        if (!stillInRequestingView())
-            return;
-        m_viewer->showFailure(text);
-        showDocumentView();
-    });
-    connect(m_faqLoader, &ui::QtModuleLoader::result, this, &Views::showFaqPayload);
-    connect(m_faqLoader, &ui::QtModuleLoader::failure, this, &Views::showFaqFailure);
-
+    connect(m_viewer, &DocumentViewer::filled, this, &Views::showDocumentView);
     connect(&m_toolbar->backButton(), &ui::GradientButton::clicked, this, &Views::back);
     connect(&m_toolbar->printButton(), &ui::GradientButton::clicked, this, &Views::print);
-    connect(&m_toolbar->exitButton(), &ui::GradientButton::clicked, &m_window.commands(), &WindowCommands::close);
+    connect(&m_toolbar->exitButton(), &ui::GradientButton::clicked, &m_commands, &WindowCommands::close);
 }
 
 Views::~Views() = default;
@@ -82,23 +49,28 @@ void Views::buildTopicButtons() {
                 faq();
                 break;
             case views::TopicCommand::Cables:
-                m_window.secondaryWindows().open(SecondaryWindow::Cables);
+                open(m_windows.cables);
                 break;
             case views::TopicCommand::Links:
-                m_window.secondaryWindows().open(SecondaryWindow::Links);
+                open(m_windows.links);
                 break;
             case views::TopicCommand::Update:
-                m_window.secondaryWindows().open(SecondaryWindow::Updater);
+                open(m_windows.updater);
                 break;
             case views::TopicCommand::About:
-                m_window.secondaryWindows().open(SecondaryWindow::About);
+                open(m_windows.about);
                 break;
             case views::TopicCommand::Exit:
-                m_window.commands().close();
+                m_commands.close();
                 break;
             }
         });
     }
+}
+
+void Views::open(ui::SecondaryWindow* window) {
+    if (window != nullptr)
+        window->open();
 }
 
 void Views::setTopicsVisible(bool visible) {
@@ -107,13 +79,7 @@ void Views::setTopicsVisible(bool visible) {
 }
 
 void Views::topicRequest(const QString& moduleName) {
-    m_requestedInView = m_viewChanges;
-    m_namedLoader->load(moduleName);
-}
-
-bool Views::stillInRequestingView() const {
-    // A document that arrives after the user went to FAQ, More or Back would open over that view.
-    return m_requestedInView == m_viewChanges;
+    m_viewer->request(moduleName);
 }
 
 void Views::showDocumentView() {
@@ -124,43 +90,29 @@ void Views::showDocumentView() {
 }
 
 void Views::faq() {
-    ++m_viewChanges;
+    m_viewer->leaveView();
     setTopicsVisible(false);
     m_toolbar->show();
-    m_faqLoader->load();
+    m_faq->reload();
     m_faq->show();
 }
 
-void Views::showFaqFailure(const QString& text) {
-    m_faq->setPlainText(text + QLatin1Char('\n'));
-}
-
-void Views::showFaqPayload(const QByteArray& payload) {
-    // The text ends at its first NUL; lines end at CR or CR LF.
-    const QByteArray text = payload.left(payload.indexOf('\0') < 0 ? payload.size() : payload.indexOf('\0'));
-    QString joined;
-    for (const std::string_view line : modules::splitLines(std::string_view(text.constData(), text.size())))
-        joined +=
-            ui::fromWindows1251(QByteArrayView(line.data(), static_cast<qsizetype>(line.size()))) + QLatin1Char('\n');
-    m_faq->setPlainText(joined);
-}
-
 void Views::more() {
-    ++m_viewChanges;
+    m_viewer->leaveView();
     setTopicsVisible(false);
     m_toolbar->show();
-    if (m_cdaShow)
-        m_cdaShow(1);
+    if (m_windows.cda != nullptr)
+        m_windows.cda->showFlag(1);
 }
 
 void Views::back() {
-    ++m_viewChanges;
+    m_viewer->leaveView();
     m_toolbar->hide();
     m_toolbar->printButton().hide();
     m_viewer->hide();
     m_faq->hide();
-    if (m_cdaShow)
-        m_cdaShow(0);
+    if (m_windows.cda != nullptr)
+        m_windows.cda->showFlag(0);
     setTopicsVisible(true);
 }
 

@@ -1,38 +1,36 @@
 #pragma once
 
 #include "app/document_printer.h"
+#include "app/secondary_windows.h"
 
 #include <QList>
 #include <QObject>
 #include <QVariant>
 
-#include <functional>
-
-class QPlainTextEdit;
+class QWidget;
 
 namespace phonarix::ui {
 class GradientButton;
-class QtModuleLoader;
-} // namespace phonarix::ui
+}
 
 namespace phonarix::app {
 
 class DocumentViewer;
-class MainWindow;
+class FaqBox;
 class ViewerToolbar;
+class WindowCommands;
 
 // The content area of the main window: the home view's topic buttons, the document viewer, the FAQ
 // box and the viewer toolbar, and the commands that switch between them. Which view is shown follows
-// from the visibility of these controls alone.
+// from the visibility of these controls alone. The topic buttons also open the secondary windows, show
+// the CDA panel and run Close; those come built from the program.
 class Views : public QObject {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(Views)
 public:
-    Views(MainWindow& window, DocumentPrinter printer);
+    // The controls go on `window`, which also owns this object.
+    Views(QWidget& window, WindowCommands& commands, DocumentPrinter printer, const SecondaryWindows& windows);
     ~Views() override;
-
-    // The CDA list panel registers how it is shown (1) or hidden (0).
-    void setCdaPanel(std::function<void(const QVariant& flag)> show) { m_cdaShow = std::move(show); }
 
     void topicRequest(const QString& moduleName);
     void faq();
@@ -42,30 +40,23 @@ public:
 
     const QList<ui::GradientButton*>& topicButtons() const { return m_topics; }
     DocumentViewer& viewer() { return *m_viewer; }
-    QPlainTextEdit& faqBox() { return *m_faq; }
+    FaqBox& faqBox() { return *m_faq; }
     ViewerToolbar& toolbar() { return *m_toolbar; }
 
 private:
     void buildTopicButtons();
     void setTopicsVisible(bool visible);
-    bool stillInRequestingView() const;
     void showDocumentView();
-    void showFaqPayload(const QByteArray& payload);
-    void showFaqFailure(const QString& text);
+    static void open(ui::SecondaryWindow* window);
 
-    MainWindow& m_window;
+    QWidget& m_window;
+    WindowCommands& m_commands;
     DocumentPrinter m_printer;
+    SecondaryWindows m_windows;
     QList<ui::GradientButton*> m_topics;
     DocumentViewer* m_viewer;
-    QPlainTextEdit* m_faq;
+    FaqBox* m_faq;
     ViewerToolbar* m_toolbar;
-    ui::QtModuleLoader* m_namedLoader;
-    ui::QtModuleLoader* m_faqLoader;
-    std::function<void(const QVariant&)> m_cdaShow;
-    // FAQ, More and Back each count as leaving the view; a topic outcome is shown only if the count has
-    // not moved since its request.
-    quint64 m_viewChanges = 0;
-    quint64 m_requestedInView = 0;
 };
 
 } // namespace phonarix::app

@@ -1,9 +1,6 @@
 // Gestures made through the X server itself (xdotool), so the window manager's move mode and the
 // pointer grab it takes play their part as they do for a user.
-#include "app/document_printer.h"
 #include "app/main_window.h"
-#include "app/reference_windows.h"
-#include "app/views.h"
 #include "app/window_commands.h"
 #include "gui_support.h"
 #include "ui/widgets/gradient_button.h"
@@ -176,13 +173,11 @@ TEST(SecondaryWindowInput, DraggingTheCablesStripMovesTheWindow) {
     REQUIRE_XDOTOOL();
     WorkFolder folder;
     app::MainWindow main;
-    auto* views = new app::Views(main, app::DocumentPrinter(QPrinterInfo()));
-    const app::ReferenceWindows created = app::createReferenceWindows(main, *views);
+    windows::CablesWindow& cables = *new windows::CablesWindow(&main);
     main.move(100, 100);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
 
-    windows::CablesWindow& cables = *created.cables;
     QPoint before, after;
     bool dragged = false;
     QTimer::singleShot(0, &cables, [&] {
@@ -195,7 +190,7 @@ TEST(SecondaryWindowInput, DraggingTheCablesStripMovesTheWindow) {
         }
         cables.requestClose();
     });
-    main.secondaryWindows().open(app::SecondaryWindow::Cables); // returns once the window has closed
+    cables.open(); // returns once the window has closed
     ASSERT_TRUE(dragged);
     EXPECT_TRUE(movedBy(before, QPoint(-50, 70), after)) << after.x() << "," << after.y();
 }

@@ -1,5 +1,6 @@
 #include "app/document_printer.h"
 #include "app/document_viewer.h"
+#include "app/faq_box.h"
 #include "app/main_window.h"
 #include "app/viewer_toolbar.h"
 #include "app/views.h"
@@ -9,15 +10,19 @@
 #include "ui/services/system_colours.h"
 #include "ui/threading/qt_module_loader.h"
 #include "ui/widgets/gradient_button.h"
+#include "ui/widgets/secondary_window.h"
+#include "windows/cables_window.h"
+#include "windows/cda_panel.h"
+#include "windows/links_window.h"
 
 #include <QPdfWriter>
-#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -25,19 +30,29 @@
 
 using namespace phonarix::app;
 using phonarix::ui::GradientButton;
+using phonarix::ui::SecondaryWindow;
 
 namespace {
 
 const QString kMissing = QStringLiteral("File doesn`t exists");
 const QString kNotOriginal = QStringLiteral("Not original file or corrupted :-(");
 
+// A bare secondary window frame, standing where a window still to come (About, the updater) will be.
+SecondaryWindow* plainWindow(QWidget* owner) {
+    return new SecondaryWindow(owner, {QSize(200, 100), QColor(0xC0C0C0), SecondaryWindow::twoStripBand(0, 200), 165});
+}
+
 class ViewsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_folder.isValid());
         m_window = std::make_unique<MainWindow>();
-        m_views = new Views(*m_window, DocumentPrinter(QPrinterInfo()));
-        m_views->setCdaPanel([this](const QVariant& flag) { m_cdaFlags << flag.toInt(); });
+        m_windows.cables = new phonarix::windows::CablesWindow(m_window.get());
+        m_windows.about = plainWindow(m_window.get());
+        m_windows.links = new phonarix::windows::LinksWindow(m_window.get());
+        m_windows.updater = plainWindow(m_window.get());
+        m_windows.cda = new phonarix::windows::CdaPanel(m_window.get());
+        m_views = new Views(*m_window, m_window->commands(), DocumentPrinter(QPrinterInfo()), m_windows);
         m_window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -50,6 +65,24 @@ protected:
         return nullptr;
     }
     void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+    // Clicks a button; a secondary window that opens is closed again at once. Returns the ones seen open.
+    QList<SecondaryWindow*> clickAndCloseWindows(QWidget* button) {
+        QList<SecondaryWindow*> seen;
+        bool looked = false;
+        QObject guard;
+        QTimer::singleShot(0, &guard, [&] {
+            for (SecondaryWindow* w : {static_cast<SecondaryWindow*>(m_windows.cables), m_windows.about,
+                                       static_cast<SecondaryWindow*>(m_windows.links), m_windows.updater})
+                if (w->isVisible()) {
+                    seen << w;
+                    w->requestClose();
+                }
+            looked = true;
+        });
+        click(button); // an opened window returns here only once closed
+        EXPECT_TRUE(waitUntil([&] { return looked; }));
+        return seen;
+    }
     bool topicsVisible() const { return m_views->topicButtons().first()->isVisible(); }
 
     enum class View { Home, Document, Faq, Cda };
@@ -59,13 +92,14 @@ protected:
         EXPECT_EQ(m_views->faqBox().isVisible(), view == View::Faq);
         EXPECT_EQ(m_views->toolbar().isVisible(), view != View::Home);
         EXPECT_EQ(m_views->toolbar().printButton().isVisible(), view == View::Document);
+        EXPECT_EQ(m_windows.cda->isVisible(), view == View::Cda);
     }
     QString viewerText() const { return m_views->viewer().document()->toPlainText(); }
 
     WorkFolder m_folder;
     std::unique_ptr<MainWindow> m_window;
+    SecondaryWindows m_windows;
     Views* m_views = nullptr;
-    QList<int> m_cdaFlags;
 };
 
 } // namespace
@@ -118,11 +152,6 @@ TEST_F(ViewsTest, EveryTopicButtonHasItsPlaceTooltipAndCommand) {
         {"About", {645, 455}, "О программе", Does::About, nullptr},
         {"Выход", {645, 495}, "Выход", Does::Exit, nullptr},
     };
-    QList<SecondaryWindow> opened;
-    for (SecondaryWindow which :
-         {SecondaryWindow::Cables, SecondaryWindow::Links, SecondaryWindow::Updater, SecondaryWindow::About})
-        m_window->secondaryWindows().add(which, {[&opened, which](const QVariant&) { opened << which; }, {}});
-
     const QList<GradientButton*>& buttons = m_views->topicButtons();
     ASSERT_EQ(buttons.size(), std::size(table));
     for (std::size_t i = 0; i < std::size(table); ++i) {
@@ -134,10 +163,8 @@ TEST_F(ViewsTest, EveryTopicButtonHasItsPlaceTooltipAndCommand) {
         EXPECT_EQ(button->toolTip(), QString::fromUtf8(e.toolTip));
         EXPECT_EQ(button->parentWidget(), m_window.get());
 
-        opened.clear();
-        m_cdaFlags.clear();
         QFile::remove(QStringLiteral("files/faq.pxm"));
-        click(button);
+        const QList<SecondaryWindow*> opened = clickAndCloseWindows(button);
         switch (e.does) {
         case Does::Document:
             EXPECT_EQ(button->value().toString(), QString::fromLatin1(e.module));
@@ -147,7 +174,6 @@ TEST_F(ViewsTest, EveryTopicButtonHasItsPlaceTooltipAndCommand) {
         case Does::More:
             EXPECT_EQ(button->value(), QVariant(1));
             expectView(View::Cda);
-            EXPECT_EQ(m_cdaFlags, QList<int>{1});
             break;
         case Does::Faq:
             EXPECT_EQ(button->value(), QVariant(1));
@@ -157,11 +183,11 @@ TEST_F(ViewsTest, EveryTopicButtonHasItsPlaceTooltipAndCommand) {
         case Does::Links:
         case Does::Update:
         case Does::About: {
-            const SecondaryWindow which = e.does == Does::Cables   ? SecondaryWindow::Cables
-                                          : e.does == Does::Links  ? SecondaryWindow::Links
-                                          : e.does == Does::Update ? SecondaryWindow::Updater
-                                                                   : SecondaryWindow::About;
-            EXPECT_EQ(opened, QList<SecondaryWindow>{which});
+            SecondaryWindow* const which = e.does == Does::Cables   ? m_windows.cables
+                                           : e.does == Does::Links  ? m_windows.links
+                                           : e.does == Does::Update ? m_windows.updater
+                                                                    : m_windows.about;
+            EXPECT_EQ(opened, QList<SecondaryWindow*>{which});
             expectView(View::Home);
             break;
         }
@@ -336,10 +362,8 @@ TEST_F(ViewsTest, MissingFaqShowsOnlyTheFailureLine) {
 TEST_F(ViewsTest, StateTableAcrossViews) {
     click(topic(QStringLiteral("More")));
     expectView(View::Cda);
-    EXPECT_EQ(m_cdaFlags, QList<int>{1});
     click(&m_views->toolbar().backButton());
     expectView(View::Home);
-    EXPECT_EQ(m_cdaFlags, (QList<int>{1, 0}));
 
     click(topic(QStringLiteral("Setool2")));
     expectView(View::Document);
@@ -368,7 +392,7 @@ TEST_F(ViewsTest, OutcomeForALeftViewIsDropped) {
          View::Home},
     };
     QList<QSignalSpy*> results;
-    for (auto* loader : m_views->findChildren<phonarix::ui::QtModuleLoader*>())
+    for (auto* loader : m_window->findChildren<phonarix::ui::QtModuleLoader*>())
         results << new QSignalSpy(loader, &phonarix::ui::QtModuleLoader::result);
     auto delivered = [&] {
         qsizetype n = 0;

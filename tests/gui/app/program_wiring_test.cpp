@@ -1,12 +1,12 @@
-#include "app/document_printer.h"
 #include "app/document_viewer.h"
+#include "app/faq_box.h"
 #include "app/main_window.h"
-#include "app/reference_windows.h"
+#include "app/program.h"
 #include "app/viewer_toolbar.h"
 #include "app/views.h"
-#include "gui_helpers.h"
 #include "gui_support.h"
 #include "module_fixture.h"
+#include "ui/threading/gui_handoff.h"
 #include "ui/widgets/gradient_button.h"
 #include "ui/widgets/table_view.h"
 #include "windows/cables_window.h"
@@ -14,28 +14,52 @@
 #include "windows/links_window.h"
 
 #include <QApplication>
-#include <QPlainTextEdit>
+#include <QDir>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace phonarix;
-using app::SecondaryWindow;
 
 namespace {
 
-// The main window with its views and the reference windows, as the program builds them.
-class ReferenceWindowsTest : public ::testing::Test {
+// Notes each top-level window the first time its mouse cursor is set.
+class CursorOrder : public QObject {
+public:
+    QList<QWidget*> windows;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::CursorChange && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow() && !windows.contains(widget))
+                windows << widget;
+        }
+        return false;
+    }
+};
+
+// The program as it starts, with every window built and wired.
+class ProgramWiringTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(m_folder.isValid());
-        m_window = std::make_unique<app::MainWindow>();
-        m_views = new app::Views(*m_window, app::DocumentPrinter(QPrinterInfo()));
-        m_created = app::createReferenceWindows(*m_window, *m_views);
-        m_window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        ASSERT_TRUE(QDir().mkdir(QStringLiteral("files"))); // so the cursor file can be written
+        qApp->installEventFilter(&m_cursorOrder);
+        m_program = std::make_unique<app::Program>(QStringList{QStringLiteral("phonarix")});
+        ASSERT_TRUE(m_program->start());
+        m_window = m_program->mainWindow();
+        m_views = m_program->views();
+        m_created = m_program->windows();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window));
     }
-    void TearDown() override { m_window.reset(); }
+    void TearDown() override {
+        m_program.reset();
+        ui::handoff::restartForTests(); // the program shuts the hand-off on its way out
+    }
 
     ui::GradientButton* topic(const char* caption) const {
         for (ui::GradientButton* b : m_views->topicButtons())
@@ -46,7 +70,7 @@ protected:
     // Clicks through the window system, where modality applies.
     void clickInMain(QWidget* widget) {
         QTest::mouseClick(m_window->windowHandle(), Qt::LeftButton, {},
-                          widget->mapTo(m_window.get(), widget->rect().center()));
+                          widget->mapTo(m_window, widget->rect().center()));
     }
     // Clicks a topic button that opens a modal window and runs `body` while that window is open.
     void openFrom(const char* caption, ui::SecondaryWindow& window, const std::function<void()>& body) {
@@ -62,21 +86,32 @@ protected:
     QString viewerText() const { return m_views->viewer().document()->toPlainText(); }
 
     WorkFolder m_folder;
-    std::unique_ptr<app::MainWindow> m_window;
+    CursorOrder m_cursorOrder;
+    std::unique_ptr<app::Program> m_program;
+    app::MainWindow* m_window = nullptr;
     app::Views* m_views = nullptr;
-    app::ReferenceWindows m_created{};
+    app::SecondaryWindows m_created{};
 };
 
-TEST_F(ReferenceWindowsTest, BuiltHiddenAndOwnedByTheMainWindow) {
+TEST_F(ProgramWiringTest, BuiltHiddenAndOwnedByTheMainWindow) {
     for (QWidget* w : std::initializer_list<QWidget*>{m_created.cables, m_created.links, m_created.cda}) {
-        EXPECT_EQ(w->parentWidget(), m_window.get());
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->parentWidget(), m_window);
         EXPECT_FALSE(w->isVisible());
     }
-    EXPECT_TRUE(m_window->secondaryWindows().has(SecondaryWindow::Cables));
-    EXPECT_TRUE(m_window->secondaryWindows().has(SecondaryWindow::Links));
 }
 
-TEST_F(ReferenceWindowsTest, ChoosingACableOpensItsDocumentEvenWhenMissing) {
+// Init order: Cables, About, Links, the updater; windows not built yet are left out.
+TEST_F(ProgramWiringTest, WindowsTakeTheCursorInInitOrder) {
+    EXPECT_EQ(m_program->initOrder(), (std::vector<ui::SecondaryWindow*>{m_created.cables, m_created.links}));
+    const QList<QWidget*> expected{m_window, m_created.cables, m_created.links};
+    EXPECT_EQ(m_cursorOrder.windows, expected);
+    for (QWidget* window : expected)
+        EXPECT_EQ(window->cursor().shape(), Qt::BitmapCursor) << window->metaObject()->className();
+    EXPECT_FALSE(QFile::exists(QString::fromLatin1(app::Program::kCursorFile)));
+}
+
+TEST_F(ProgramWiringTest, ChoosingACableOpensItsDocumentEvenWhenMissing) {
     writeModule(QStringLiteral("files/cablcom.pxm"), "{\\rtf1 COM cable pinout}");
     struct Case {
         ui::GradientButton* button;
@@ -100,7 +135,7 @@ TEST_F(ReferenceWindowsTest, ChoosingACableOpensItsDocumentEvenWhenMissing) {
     }
 }
 
-TEST_F(ReferenceWindowsTest, CloseButtonOfCablesChangesNothing) {
+TEST_F(ProgramWiringTest, CloseButtonOfCablesChangesNothing) {
     openFrom("Cables", *m_created.cables, [&] {
         EXPECT_EQ(QApplication::activeModalWidget(), m_created.cables);
         QTest::mouseClick(&m_created.cables->closeButton(), Qt::LeftButton);
@@ -113,7 +148,7 @@ TEST_F(ReferenceWindowsTest, CloseButtonOfCablesChangesNothing) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
-TEST_F(ReferenceWindowsTest, LinksTopicLoadsTheLinks) {
+TEST_F(ProgramWiringTest, LinksTopicLoadsTheLinks) {
     writeModule(QStringLiteral("files/links.pxm"), "Site#http://example.org/#A site\r\n");
     openFrom("Links", *m_created.links, [&] {
         ASSERT_TRUE(QTest::qWaitFor([&] { return m_created.links->table().rowCount() == 1; }, 3000));
@@ -121,7 +156,7 @@ TEST_F(ReferenceWindowsTest, LinksTopicLoadsTheLinks) {
     });
 }
 
-TEST_F(ReferenceWindowsTest, MoreShowsTheCdaPanelAndBackHidesIt) {
+TEST_F(ProgramWiringTest, MoreShowsTheCdaPanelAndBackHidesIt) {
     QTest::mouseClick(topic("More"), Qt::LeftButton);
     EXPECT_TRUE(m_created.cda->isVisible());
     EXPECT_EQ(m_created.cda->table().cell(0, 0), QStringLiteral("File doesn`t exists"));

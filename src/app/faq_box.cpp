@@ -1,0 +1,45 @@
+#include "app/faq_box.h"
+
+#include "app/content_box.h"
+#include "modules/module_loader.h"
+#include "modules/table_text.h"
+#include "ui/services/builtin_texts.h"
+#include "ui/services/look.h"
+#include "ui/services/text_codec.h"
+#include "ui/threading/qt_module_loader.h"
+
+namespace phonarix::app {
+
+FaqBox::FaqBox(QWidget* parent)
+    : QPlainTextEdit(parent), m_loader(new ui::QtModuleLoader(std::string(modules::kFaqPath), this)) {
+    setUpContentBox(*this);
+    setReadOnly(true);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setFont(ui::look::standardFont(10));
+    setPlainText(ui::builtinText(QStringLiteral("str6_faq.txt")));
+
+    connect(m_loader, &ui::QtModuleLoader::result, this, &FaqBox::showPayload);
+    connect(m_loader, &ui::QtModuleLoader::failure, this, &FaqBox::showFailure);
+}
+
+FaqBox::~FaqBox() = default;
+
+void FaqBox::reload() {
+    m_loader->load();
+}
+
+void FaqBox::showFailure(const QString& text) {
+    setPlainText(text + QLatin1Char('\n'));
+}
+
+void FaqBox::showPayload(const QByteArray& payload) {
+    // The text ends at its first NUL; lines end at CR or CR LF.
+    const QByteArray text = payload.left(payload.indexOf('\0') < 0 ? payload.size() : payload.indexOf('\0'));
+    QString joined;
+    for (const std::string_view line : modules::splitLines(std::string_view(text.constData(), text.size())))
+        joined +=
+            ui::fromWindows1251(QByteArrayView(line.data(), static_cast<qsizetype>(line.size()))) + QLatin1Char('\n');
+    setPlainText(joined);
+}
+
+} // namespace phonarix::app

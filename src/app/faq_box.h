@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPlainTextEdit>
+
+namespace phonarix::ui {
+class QtModuleLoader;
+}
+
+namespace phonarix::app {
+
+// The read-only text box of the FAQ view. It starts with the built-in questions and answers; each reload asks
+// for files/faq.pxm and shows its text, or the loader's failure line. A payload that never arrives (a failed
+// decode) leaves the text as it was.
+class FaqBox : public QPlainTextEdit {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FaqBox)
+public:
+    explicit FaqBox(QWidget* parent);
+    ~FaqBox() override;
+
+    void reload();
+
+private:
+    void showPayload(const QByteArray& payload);
+    void showFailure(const QString& text);
+
+    ui::QtModuleLoader* m_loader;
+};
+
+} // namespace phonarix::app
