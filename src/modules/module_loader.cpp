@@ -78,12 +78,7 @@ std::string expandPathPattern(std::string_view pattern, std::string_view name) {
 ModuleLoader::ModuleLoader(std::string pathPattern, LoaderCallbacks callbacks)
     : m_pattern(std::move(pathPattern)), m_callbacks(std::move(callbacks)) {}
 
-ModuleLoader::~ModuleLoader() {
-    m_cancel.store(true);
-    if (m_worker.joinable()) {
-        m_worker.join();
-    }
-}
+ModuleLoader::~ModuleLoader() = default;
 
 void ModuleLoader::load(std::string_view name) {
     m_currentPath = expandPathPattern(m_pattern, name);
@@ -100,29 +95,16 @@ void ModuleLoader::load(std::string_view name) {
         }
         return;
     }
-    if (m_busy.load()) {
-        return; // the running decode keeps its input; this request ends without an outcome
-    }
-    if (m_worker.joinable()) {
-        m_worker.join(); // finished: busy is cleared as its last step
-    }
-    m_busy.store(true);
-    try {
-        m_worker = std::thread([this, module = std::move(opened)]() mutable {
-            decode(module);
-            m_busy.store(false);
-        });
-    } catch (...) {
-        m_busy.store(false);
-        throw;
-    }
+    // While the running decode lasts, it keeps its input and this request ends without an outcome.
+    m_worker.start(
+        [this, module = std::move(opened)](const std::atomic<bool>& cancel) mutable { decode(module, cancel); });
 }
 
-void ModuleLoader::decode(OpenedModule& module) {
+void ModuleLoader::decode(OpenedModule& module, const std::atomic<bool>& cancel) {
     // Out of memory while decoding or delivering ends the request without an outcome, like a bad stream.
     try {
-        const DecodeResult decoded = decodeModule(module, &m_cancel);
-        if (decoded.ok() && !m_cancel.load() && m_callbacks.result) {
+        const DecodeResult decoded = decodeModule(module, &cancel);
+        if (decoded.ok() && !cancel.load() && m_callbacks.result) {
             m_callbacks.result(decoded.payload);
         }
     } catch (const std::bad_alloc&) {
@@ -131,7 +113,7 @@ void ModuleLoader::decode(OpenedModule& module) {
 }
 
 bool ModuleLoader::busy() const {
-    return m_busy.load();
+    return m_worker.busy();
 }
 
 const std::string& ModuleLoader::currentPath() const {

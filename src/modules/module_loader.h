@@ -24,6 +24,7 @@
 // cancels a running decode (polled per 64 KiB of output), joins the worker and returns within milliseconds; no callback
 // runs after it returns.
 
+#include "core/worker.h"
 #include "modules/file_read.h"
 #include "modules/lzma_decoder.h"
 #include "modules/module_file.h"
@@ -36,7 +37,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace phonarix::modules {
@@ -94,14 +94,12 @@ public:
     const std::string& currentPath() const;
 
 private:
-    void decode(OpenedModule& module);
+    void decode(OpenedModule& module, const std::atomic<bool>& cancel);
 
     std::string m_pattern;
     LoaderCallbacks m_callbacks;
     std::string m_currentPath;
-    std::atomic<bool> m_busy{false};
-    std::atomic<bool> m_cancel{false};
-    std::thread m_worker;
+    core::Worker m_worker; // last member: joined before the rest goes
 };
 
 std::unique_ptr<ModuleLoader> makeFaqLoader(LoaderCallbacks callbacks);

@@ -1,11 +1,10 @@
-// pxm updates: the update list for the module files in DIR (what a publisher serves as updates.pxm):
-// a bare LZMA stream of Windows-1251 lines "name#kind name#version#size in bytes", CR LF ended,
-// one per valid module file, in name order.
+// pxm updates: the update list (modules/update_list.h) for the module files in DIR, one line per valid module
+// file in name order, with its kind name and its size in bytes.
 
 #include "modules/file_read.h"
 #include "modules/inventory.h"
 #include "modules/lzma_decoder.h"
-#include "modules/table_text.h"
+#include "modules/update_list.h"
 #include "text/cp1251.h"
 #include "verbs.h"
 
@@ -40,21 +39,21 @@ int updates(Args args) {
         if (row.status != modules::InventoryStatus::Valid) {
             continue;
         }
-        // The list has no escaping: such a name would split its row or start another.
-        if (row.name.find_first_of("#\r\n") != std::string::npos) {
+        const std::uintmax_t size = fs::file_size(file, error);
+        // Kind, version and size never hold what the list cannot carry; a file name can.
+        const std::optional<std::string> line =
+            modules::formatUpdateLine({row.name, row.kind, row.version, std::to_string(size)});
+        if (!line) {
             throw InputError(modules::pathToUtf8(file), "name holds \"#\", CR or LF, which the list cannot carry");
         }
-        const std::uintmax_t size = fs::file_size(file, error);
         if (error) {
             throw InputError(modules::pathToUtf8(file), "cannot read the file");
         }
-        const std::string line = row.name + modules::kCellSeparator + row.kind + modules::kCellSeparator + row.version +
-                                 modules::kCellSeparator + std::to_string(size);
-        const text::EncodeResult encoded = text::utf8ToCp1251(line);
+        const text::EncodeResult encoded = text::utf8ToCp1251(*line);
         if (encoded.failure) {
             throw InputError(modules::pathToUtf8(file), "name has no Windows-1251 form");
         }
-        list += encoded.bytes + "\r\n";
+        list += encoded.bytes;
     }
     writeStdout(modules::encodeLzmaAlone(std::span(reinterpret_cast<const std::uint8_t*>(list.data()), list.size())));
     return 0;

@@ -3,8 +3,6 @@
 #include "ui/services/message_box.h"
 #include "ui/threading/gui_handoff.h"
 
-#include <QPointer>
-
 namespace phonarix::ui {
 
 QtModuleLoader::QtModuleLoader(std::string pathPattern, QObject* parent) : QObject(parent) {
@@ -12,10 +10,7 @@ QtModuleLoader::QtModuleLoader(std::string pathPattern, QObject* parent) : QObje
     callbacks.result = [this](std::span<const std::uint8_t> payload) {
         // Worker thread: copy the bytes, then hand them over; a loader gone by then gets nothing.
         QByteArray bytes(reinterpret_cast<const char*>(payload.data()), static_cast<qsizetype>(payload.size()));
-        handoff::post([self = QPointer<QtModuleLoader>(this), bytes = std::move(bytes)] {
-            if (self)
-                emit self->result(bytes);
-        });
+        handoff::post(this, [this, bytes = std::move(bytes)] { emit result(bytes); });
     };
     callbacks.failure = [this](std::string_view text) {
         emit failure(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
@@ -26,8 +21,11 @@ QtModuleLoader::QtModuleLoader(std::string pathPattern, QObject* parent) : QObje
     m_loader = std::make_unique<modules::ModuleLoader>(std::move(pathPattern), std::move(callbacks));
 }
 
-// The core loader joins its worker here, before the signals go.
-QtModuleLoader::~QtModuleLoader() = default;
+// Results still on their way are dropped, then the core loader joins its worker, before the signals go.
+QtModuleLoader::~QtModuleLoader() {
+    handoff::release(this);
+    m_loader.reset();
+}
 
 void QtModuleLoader::load(const QString& name) {
     m_loader->load(name.toStdString());

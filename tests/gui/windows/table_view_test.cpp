@@ -199,8 +199,8 @@ TEST_F(TableViewTest, OutOfMemoryInAHandedOverLoadKeepsTheRows) {
     bool nextRan = false;
     {
         const testsupport::AllocationLimit limit(1u << 20);
-        ASSERT_TRUE(ui::handoff::post([&] { table->load(big); }));
-        ASSERT_TRUE(ui::handoff::post([&] { nextRan = true; }));
+        ASSERT_TRUE(ui::handoff::post(table, [&] { table->load(big); }));
+        ASSERT_TRUE(ui::handoff::post(table, [&] { nextRan = true; }));
         ASSERT_TRUE(QTest::qWaitFor([&] { return nextRan; }));
     }
     ASSERT_EQ(table->rowCount(), 2);
