@@ -1,0 +1,53 @@
+#include "windows/about_window.h"
+
+#include "ui/widgets/gradient_button.h"
+#include "windows/author_line.h"
+#include "windows/sites_panel.h"
+#include "windows/title_view.h"
+#include "windows/web_addresses.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QUrl>
+
+namespace phonarix::windows {
+
+namespace {
+
+constexpr int kCloseButtonX = 360;
+constexpr QRect kStrip{0, 0, 400, 30};
+constexpr QColor kStripTop{0xA8, 0xA8, 0xA8};
+
+ui::SecondaryWindow::Frame frame() {
+    return {AboutWindow::kSize, Qt::black, {{kStrip, kStripTop, Qt::black}}, kCloseButtonX};
+}
+
+// Centred on the full screen, not the work area.
+QPoint centredPosition(const QWidget* owner) {
+    const QScreen* screen =
+        owner != nullptr && owner->screen() != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect full = screen->geometry();
+    return {full.x() + full.width() / 2 - AboutWindow::kSize.width() / 2,
+            full.y() + full.height() / 2 - AboutWindow::kSize.height() / 2};
+}
+
+} // namespace
+
+AboutWindow::AboutWindow(QWidget* owner)
+    : ui::SecondaryWindow(owner, frame()), m_title(new TitleView(this)),
+      // Made after the picture, so it lies over the picture's lowest rows.
+      m_sites(new SitesPanel(this)), m_author(new AuthorLine(this, QUrl(QString::fromLatin1(web::kHomePage)))) {
+    move(centredPosition(owner));
+    m_title->setGeometry(kPicture);
+    connect(&closeButton(), &ui::GradientButton::clicked, this, &AboutWindow::closeByButton);
+}
+
+AboutWindow::~AboutWindow() = default;
+
+// The close button also gives the glyph lists back; the next opening uploads them again from the kept geometry.
+void AboutWindow::closeByButton() {
+    m_title->stopAnimation();
+    m_title->releaseGlyphListsOnHide();
+}
+
+} // namespace phonarix::windows
