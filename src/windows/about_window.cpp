@@ -40,6 +40,8 @@ AboutWindow::AboutWindow(QWidget* owner)
     move(centredPosition(owner));
     m_title->setGeometry(kPicture);
     connect(&closeButton(), &ui::GradientButton::clicked, this, &AboutWindow::closeByButton);
+    // The author line moves with the frames, so both reach the screen in one repaint of the window.
+    connect(m_title, &TitleView::frameAdvanced, m_author, &AuthorLine::followClock);
 }
 
 AboutWindow::~AboutWindow() = default;

@@ -21,16 +21,20 @@ AuthorLine::AuthorLine(QWidget* parent, const QUrl& homePage)
     setGeometry(kGeometry);
     setToolTip(QStringLiteral("Перейти на сайт программы"));
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_timer.setInterval(kTickMs);
-    connect(&m_timer, &QTimer::timeout, this, &AuthorLine::tick);
 }
 
 int AuthorLine::stepAfter(qint64 elapsedMs) {
-    return WrappingCounter(1, 165).afterTicks(elapsedMs / kTickMs);
+    return WrappingCounter(1, 165).afterTicks(elapsedMs / kStepMs);
 }
 
-void AuthorLine::tick() {
-    m_step.advance();
+void AuthorLine::followClock() {
+    setStep(stepAfter(m_sinceStart.elapsed()));
+}
+
+void AuthorLine::setStep(int step) {
+    if (step == m_step.value())
+        return;
+    m_step.setValue(step);
     update();
 }
 
@@ -50,13 +54,7 @@ void AuthorLine::mouseReleaseEvent(QMouseEvent* event) {
 
 void AuthorLine::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    m_step.setValue(stepAfter(m_sinceStart.elapsed()));
-    m_timer.start();
-}
-
-void AuthorLine::hideEvent(QHideEvent* event) {
-    m_timer.stop();
-    QWidget::hideEvent(event);
+    followClock();
 }
 
 } // namespace phonarix::windows

@@ -57,6 +57,7 @@ void TitleView::frameTick() {
     m_spin.advance();
     m_turn.advance();
     update();
+    emit frameAdvanced();
 }
 
 void TitleView::stopAnimation() {
@@ -173,6 +174,7 @@ void TitleView::paintGL() {
     m_gl->glCallLists(GLsizei(std::strlen(kTitle)), GL_UNSIGNED_BYTE, kTitle);
     m_gl->glPopAttrib();
     m_gl->glPopMatrix();
+    ++m_framesDrawn;
 }
 
 void TitleView::showEvent(QShowEvent* event) {

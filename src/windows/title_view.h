@@ -41,6 +41,7 @@ public:
     // How often the letters' geometry was built and how often it was uploaded into display lists.
     int geometryBuilds() const { return m_geometryBuilds; }
     int listUploads() const { return m_listUploads; }
+    int framesDrawn() const { return m_framesDrawn; }
 
     // One tick of the frame timer: advances both angles and asks for a new frame. Public so that tests can step.
     void frameTick();
@@ -48,6 +49,10 @@ public:
     // Deletes the display lists once the widget is hidden (frames still due before that draw with them); the next
     // frame after that uploads them again from the kept geometry.
     void releaseGlyphListsOnHide();
+
+signals:
+    // A frame tick has advanced the angles; its frame is drawn when the window next repaints.
+    void frameAdvanced();
 
 protected:
     void initializeGL() override;
@@ -71,6 +76,7 @@ private:
     bool m_releaseOnHide = false;
     int m_geometryBuilds = 0;
     int m_listUploads = 0;
+    int m_framesDrawn = 0;
 };
 
 } // namespace phonarix::windows

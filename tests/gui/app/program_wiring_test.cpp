@@ -165,16 +165,15 @@ TEST_F(ProgramWiringTest, LinksTopicLoadsTheLinks) {
 TEST_F(ProgramWiringTest, AboutTopicOpensTheAboutWindowModally) {
     auto& about = static_cast<windows::AboutWindow&>(*m_created.about);
     EXPECT_FALSE(about.title().animating());
-    EXPECT_FALSE(about.authorLine().running());
     openFrom("About", about, [&] {
         EXPECT_EQ(QApplication::activeModalWidget(), &about);
         EXPECT_TRUE(about.title().animating());
-        EXPECT_TRUE(about.authorLine().running());
+        const int step = about.authorLine().step();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return about.authorLine().step() != step; }, 3000));
         QTest::mouseClick(&about.closeButton(), Qt::LeftButton);
     });
     EXPECT_FALSE(about.isVisible());
     EXPECT_FALSE(about.title().animating());
-    EXPECT_FALSE(about.authorLine().running());
 }
 
 TEST_F(ProgramWiringTest, MoreShowsTheCdaPanelAndBackHidesIt) {

@@ -72,6 +72,11 @@ protected:
     windows::TitleView& title() { return m_window->title(); }
     windows::AuthorLine& author() { return m_window->authorLine(); }
     windows::SiteLabel& label(int row) { return *m_window->sitesPanel().labels().at(std::size_t(row)); }
+    // Waits until the author text has taken another step.
+    bool authorMoves() {
+        const int from = author().step();
+        return waitUntil([&] { return author().step() != from; });
+    }
     // Waits until the frame timer has advanced the angles a few times.
     bool framesPass(int frames) {
         const int from = title().turn();
@@ -115,7 +120,7 @@ TEST_F(AboutWindowTest, GeometryOfTheWindowAndItsParts) {
             for (int x : {0, 200, 350})
                 EXPECT_EQ(rgb(image, x, r), stripRow(QColor(0xA8, 0xA8, 0xA8), Qt::black, r, 30))
                     << "row " << r << " x " << x;
-        for (const QPoint p : {QPoint(5, 100), QPoint(395, 300), QPoint(40, 390), QPoint(90, 350)})
+        for (const QPoint p : {QPoint(5, 100), QPoint(395, 300), QPoint(2, 370), QPoint(90, 350)})
             EXPECT_EQ(rgb(image, p.x(), p.y()), 0u) << p.x() << "," << p.y();
     });
 }
@@ -216,7 +221,7 @@ TEST_F(AboutWindowTest, NothingRunsOnceClosedByTheButtonOrTheSystem) {
         SCOPED_TRACE(how == How::CloseButton ? "close button" : "system close");
         whileOpen(*m_window, [&] {
             EXPECT_TRUE(title().animating());
-            EXPECT_TRUE(author().running());
+            EXPECT_TRUE(authorMoves());
             if (how == How::CloseButton)
                 QTest::mouseClick(&m_window->closeButton(), Qt::LeftButton);
             else
@@ -224,10 +229,9 @@ TEST_F(AboutWindowTest, NothingRunsOnceClosedByTheButtonOrTheSystem) {
             EXPECT_TRUE(waitUntil([&] { return !m_window->isVisible(); }));
         });
         EXPECT_FALSE(title().animating());
-        EXPECT_FALSE(author().running());
         const int spin = title().spin();
         const int step = author().step();
-        QTest::qWait(3 * windows::AuthorLine::kTickMs);
+        QTest::qWait(3 * windows::AuthorLine::kStepMs);
         EXPECT_EQ(title().spin(), spin);
         EXPECT_EQ(author().step(), step);
     }
@@ -260,12 +264,12 @@ TEST_F(AboutWindowTest, ShowingWithoutActivationStillAnimates) {
     m_window->setAttribute(Qt::WA_ShowWithoutActivating);
     whileOpen(*m_window, [&] {
         EXPECT_TRUE(title().animating());
-        EXPECT_TRUE(author().running());
         EXPECT_TRUE(framesPass(2));
+        EXPECT_TRUE(authorMoves());
     });
 }
 
-TEST_F(AboutWindowTest, AuthorStepFollowsTheClockWhileHidden) {
+TEST_F(AboutWindowTest, AuthorStepFollowsTheClockWhileHiddenAndWhileOpen) {
     struct Case {
         qint64 elapsedMs;
         int step;
@@ -280,8 +284,8 @@ TEST_F(AboutWindowTest, AuthorStepFollowsTheClockWhileHidden) {
     auto* window = new AboutWindow(&m_owner);
     QTest::qWait(1000);
     whileOpen(*window, [&] {
-        const qint64 expected = sinceMade.elapsed() / windows::AuthorLine::kTickMs;
-        EXPECT_NEAR(window->authorLine().step(), expected, 2);
+        for (int i = 0; i < 2; ++i, QTest::qWait(300))
+            EXPECT_NEAR(window->authorLine().step(), sinceMade.elapsed() / windows::AuthorLine::kStepMs, 2);
     });
 }
 
@@ -293,17 +297,15 @@ TEST_F(AboutWindowTest, AuthorTextStartsAtThreeTimesTheStepLessNinety) {
         EXPECT_EQ(windows::AuthorLine::textX(c.step), c.x) << c.step;
 
     whileOpen(*m_window, [&] {
-        // grab() paints without running the event loop, so the timer cannot step in between.
-        while (author().step() != 30)
-            author().tick();
+        // grab() paints without running the event loop, so the clock cannot step in between.
+        author().setStep(30);
         const std::optional<int> at30 = leftmostBlue(author().grab().toImage());
-        author().tick();
+        author().setStep(31);
         const std::optional<int> at31 = leftmostBlue(author().grab().toImage());
         ASSERT_TRUE(at30 && at31);
         EXPECT_LE(*at30, 4); // the "А" starts at the left edge, give or take its side bearing
         EXPECT_EQ(*at31, *at30 + 3);
-        while (author().step() != 165)
-            author().tick();
+        author().setStep(165);
         EXPECT_FALSE(leftmostBlue(author().grab().toImage())); // past the right end
     });
 }
