@@ -34,22 +34,33 @@ QPoint centredPosition(const QWidget* owner) {
 } // namespace
 
 AboutWindow::AboutWindow(QWidget* owner)
-    : ui::SecondaryWindow(owner, frame()), m_title(new TitleView(this)),
-      // Made after the picture, so it lies over the picture's lowest rows.
-      m_sites(new SitesPanel(this)), m_author(new AuthorLine(this, QUrl(QString::fromLatin1(web::kHomePage)))) {
+    : ui::SecondaryWindow(owner, frame()), m_sites(new SitesPanel(this)),
+      m_author(new AuthorLine(this, QUrl(QString::fromLatin1(web::kHomePage)))) {
     move(centredPosition(owner));
-    m_title->setGeometry(kPicture);
     connect(&closeButton(), &ui::GradientButton::clicked, this, &AboutWindow::closeByButton);
-    // The author line moves with the frames, so both reach the screen in one repaint of the window.
-    connect(m_title, &TitleView::frameAdvanced, m_author, &AuthorLine::followClock);
 }
 
 AboutWindow::~AboutWindow() = default;
 
+TitleView& AboutWindow::title() {
+    if (m_title != nullptr)
+        return *m_title;
+    m_title = new TitleView(this);
+    m_title->setGeometry(kPicture);
+    m_title->stackUnder(m_sites); // the panel lies over the picture's lowest rows
+    // The author line moves with the frames, so both reach the screen in one repaint of the window.
+    connect(m_title, &TitleView::frameAdvanced, m_author, &AuthorLine::followClock);
+    return *m_title;
+}
+
+void AboutWindow::aboutToOpen() {
+    title();
+}
+
 // The close button also gives the glyph lists back; the next opening uploads them again from the kept geometry.
 void AboutWindow::closeByButton() {
-    m_title->stopAnimation();
-    m_title->releaseGlyphListsOnHide();
+    title().stopAnimation();
+    title().releaseGlyphListsOnHide();
 }
 
 } // namespace phonarix::windows

@@ -21,14 +21,20 @@ public:
     explicit AboutWindow(QWidget* owner);
     ~AboutWindow() override;
 
-    TitleView& title() { return *m_title; }
+    // The picture is made on first use (the first opening, in the program): an OpenGL widget anywhere under the
+    // main window at start-up would have Qt put the main window itself on screen through OpenGL, which costs
+    // start-up time and memory for a window the user may never open.
+    TitleView& title();
     SitesPanel& sitesPanel() { return *m_sites; }
     AuthorLine& authorLine() { return *m_author; }
+
+protected:
+    void aboutToOpen() override;
 
 private:
     void closeByButton();
 
-    TitleView* m_title;
+    TitleView* m_title = nullptr;
     SitesPanel* m_sites;
     AuthorLine* m_author;
 };

@@ -13,6 +13,7 @@
 #include <QHelpEvent>
 #include <QScreen>
 #include <QToolTip>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,8 @@ TEST_F(AboutWindowTest, GeometryOfTheWindowAndItsParts) {
     }();
     EXPECT_GT(children.indexOf(&m_window->sitesPanel()), children.indexOf(&title()));
     EXPECT_EQ(title().geometry().intersected(m_window->sitesPanel().geometry()).height(), 5);
+    EXPECT_EQ(m_window->childAt(QPoint(90, 262)), &m_window->sitesPanel());
+    EXPECT_EQ(m_window->childAt(QPoint(90, 259)), &title());
 
     whileOpen(*m_window, [&] {
         const QImage image = m_window->grab().toImage();
@@ -123,6 +126,24 @@ TEST_F(AboutWindowTest, GeometryOfTheWindowAndItsParts) {
         for (const QPoint p : {QPoint(5, 100), QPoint(395, 300), QPoint(2, 370), QPoint(90, 350)})
             EXPECT_EQ(rgb(image, p.x(), p.y()), 0u) << p.x() << "," << p.y();
     });
+}
+
+// Qt puts a whole window tree on screen through OpenGL once it holds an OpenGL widget. The About window is built
+// at start-up under the main window, which must stay a plain raster window; only the About window itself, once
+// opened, goes through OpenGL.
+TEST(AboutWindowStartUp, OwnerStaysARasterWindow) {
+    QWidget owner;
+    owner.setGeometry(20, 20, 300, 200);
+    auto* window = new AboutWindow(&owner);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    EXPECT_EQ(owner.windowHandle()->surfaceType(), QSurface::RasterSurface);
+    whileOpen(*window, [&] {
+        EXPECT_EQ(window->windowHandle()->surfaceType(), QSurface::OpenGLSurface);
+        REQUIRE_PICTURE(window->title());
+        EXPECT_GT(litBluePixels(window->title().grabFramebuffer()), 500);
+    });
+    EXPECT_EQ(owner.windowHandle()->surfaceType(), QSurface::RasterSurface);
 }
 
 TEST_F(AboutWindowTest, SiteLabelsSitInTheirRowsInBlueComicBold) {
