@@ -46,6 +46,8 @@ public:
         m_window.show();
         if (!QTest::qWaitForWindowExposed(&m_window))
             qFatal("the main window was not shown");
+        if (m_about->title() == nullptr)
+            qFatal("no OpenGL on this display");
     }
 
     windows::AboutWindow& about() { return *m_about; }
@@ -56,7 +58,7 @@ public:
         QElapsedTimer clock;
         double ms = -1;
         const QMetaObject::Connection shown =
-            QObject::connect(&m_about->title(), &QOpenGLWidget::frameSwapped, m_about, [&] {
+            QObject::connect(m_about->title(), &QOpenGLWidget::frameSwapped, m_about, [&] {
                 if (ms >= 0)
                     return;
                 ms = double(clock.nsecsElapsed()) / 1e6;
@@ -105,7 +107,7 @@ void BM_ReopenToFirstFrame(benchmark::State& state) {
         }
         state.SetIterationTime(ms / 1000);
     }
-    state.counters["geometry_builds"] = scene.about().title().geometryBuilds();
+    state.counters["geometry_builds"] = scene.about().title()->geometryBuilds();
 }
 
 // The window open for ten seconds: CPU of the whole process (llvmpipe's threads included) over that time.
@@ -117,9 +119,9 @@ void BM_OpenAtThirtyFramesASecond(benchmark::State& state) {
         double cpu = 0;
         double wall = 0;
         scene.open([&] {
-            const int framesBefore = scene.about().title().framesDrawn();
+            const int framesBefore = scene.about().title()->framesDrawn();
             const QMetaObject::Connection counting =
-                QObject::connect(&scene.about().title(), &QOpenGLWidget::frameSwapped, &scene.about(),
+                QObject::connect(scene.about().title(), &QOpenGLWidget::frameSwapped, &scene.about(),
                                  [&compositions] { ++compositions; });
             QElapsedTimer clock;
             const double cpuBefore = cpuSeconds();
@@ -127,7 +129,7 @@ void BM_OpenAtThirtyFramesASecond(benchmark::State& state) {
             QTest::qWait(kOpenSeconds * 1000);
             cpu = cpuSeconds() - cpuBefore;
             wall = double(clock.nsecsElapsed()) / 1e9;
-            frames = scene.about().title().framesDrawn() - framesBefore;
+            frames = scene.about().title()->framesDrawn() - framesBefore;
             QObject::disconnect(counting);
         });
         state.SetIterationTime(wall);

@@ -38,29 +38,47 @@ AboutWindow::AboutWindow(QWidget* owner)
       m_author(new AuthorLine(this, QUrl(QString::fromLatin1(web::kHomePage)))) {
     move(centredPosition(owner));
     connect(&closeButton(), &ui::GradientButton::clicked, this, &AboutWindow::closeByButton);
+    m_frameTimer.setInterval(kFrameIntervalMs);
+    connect(&m_frameTimer, &QTimer::timeout, this, &AboutWindow::frameTick);
 }
 
 AboutWindow::~AboutWindow() = default;
 
-TitleView& AboutWindow::title() {
-    if (m_title != nullptr)
-        return *m_title;
+TitleView* AboutWindow::title() {
+    if (m_title != nullptr || !TitleView::openGLAvailable())
+        return m_title;
     m_title = new TitleView(this);
     m_title->setGeometry(kPicture);
     m_title->stackUnder(m_sites); // the panel lies over the picture's lowest rows
-    // The author line moves with the frames, so both reach the screen in one repaint of the window.
-    connect(m_title, &TitleView::frameAdvanced, m_author, &AuthorLine::followClock);
-    return *m_title;
+    return m_title;
 }
 
 void AboutWindow::aboutToOpen() {
     title();
 }
 
+void AboutWindow::frameTick() {
+    if (m_title != nullptr)
+        m_title->advance();
+    m_author->followClock();
+}
+
+// Showing is enough: some window managers never activate a new window.
+void AboutWindow::showEvent(QShowEvent* event) {
+    ui::SecondaryWindow::showEvent(event);
+    m_frameTimer.start();
+}
+
+void AboutWindow::hideEvent(QHideEvent* event) {
+    m_frameTimer.stop();
+    ui::SecondaryWindow::hideEvent(event);
+}
+
 // The close button also gives the glyph lists back; the next opening uploads them again from the kept geometry.
 void AboutWindow::closeByButton() {
-    title().stopAnimation();
-    title().releaseGlyphListsOnHide();
+    m_frameTimer.stop();
+    if (m_title != nullptr)
+        m_title->releaseGlyphListsOnHide();
 }
 
 } // namespace phonarix::windows

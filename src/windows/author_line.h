@@ -11,8 +11,8 @@ namespace phonarix::windows {
 
 // The strip at the foot of the About window where the author's name drifts to the right, 3 pixels per 70 ms step,
 // and starts again from the left. The step follows a clock that runs from the strip's making (at program start),
-// as a 70 ms timer running all along would: the strip reads it when shown and whenever its window draws a new
-// frame, so it never needs a timer of its own and is repainted together with the frame. Releasing any mouse
+// as a 70 ms timer running all along would: the strip reads it when shown and on each of its window's frames, so
+// it needs no timer of its own. Releasing any mouse
 // button over the strip opens the home page.
 class AuthorLine : public QWidget {
     Q_OBJECT

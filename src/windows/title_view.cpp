@@ -34,6 +34,15 @@ QSurfaceFormat pictureFormat() {
 
 } // namespace
 
+bool TitleView::openGLAvailable() {
+    static const bool available = [] {
+        QOpenGLContext probe;
+        probe.setFormat(pictureFormat());
+        return probe.create();
+    }();
+    return available;
+}
+
 QFont TitleView::letterFont() {
     QFont font(QStringLiteral("Comic Sans MS"));
     font.setWeight(QFont::Thin);
@@ -42,8 +51,6 @@ QFont TitleView::letterFont() {
 
 TitleView::TitleView(QWidget* parent) : QOpenGLWidget(parent) {
     setFormat(pictureFormat());
-    m_frameTimer.setInterval(kFrameIntervalMs);
-    connect(&m_frameTimer, &QTimer::timeout, this, &TitleView::frameTick);
 }
 
 TitleView::~TitleView() {
@@ -53,15 +60,10 @@ TitleView::~TitleView() {
         disconnect(context(), nullptr, this, nullptr);
 }
 
-void TitleView::frameTick() {
+void TitleView::advance() {
     m_spin.advance();
     m_turn.advance();
     update();
-    emit frameAdvanced();
-}
-
-void TitleView::stopAnimation() {
-    m_frameTimer.stop();
 }
 
 void TitleView::releaseGlyphListsOnHide() {
@@ -177,13 +179,7 @@ void TitleView::paintGL() {
     ++m_framesDrawn;
 }
 
-void TitleView::showEvent(QShowEvent* event) {
-    QOpenGLWidget::showEvent(event);
-    m_frameTimer.start();
-}
-
 void TitleView::hideEvent(QHideEvent* event) {
-    m_frameTimer.stop();
     if (m_releaseOnHide)
         releaseGlyphLists();
     m_releaseOnHide = false;

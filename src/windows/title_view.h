@@ -5,7 +5,6 @@
 
 #include <QByteArray>
 #include <QOpenGLWidget>
-#include <QTimer>
 
 #include <map>
 
@@ -15,17 +14,19 @@ namespace phonarix::windows {
 
 // The About window's picture: the program's name as lit, extruded blue letters that tumble. Fixed-function
 // OpenGL in one context for the widget's life; the letters' geometry is built once, uploaded into one display
-// list per character code, and drawn by calling the lists of the title's bytes. The frame timer runs only while
-// the widget is shown (whatever showed or hid its window); the angles keep their values in between, so the
-// animation continues where it stopped. Without a usable OpenGL the area stays black. GUI thread only.
+// list per character code, and drawn by calling the lists of the title's bytes. Its window moves it on with
+// advance(); the angles keep their values between openings. GUI thread only.
 class TitleView : public QOpenGLWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TitleView)
 
 public:
-    static constexpr int kFrameIntervalMs = 33;
     static constexpr const char* kTitle = "Phonarix";
     static constexpr float kDepth = 0.3f; // of the letters, in ems
+
+    // Whether this display gives OpenGL contexts at all; asked once. Without them Qt cannot put a window holding
+    // an OpenGL widget on screen, so such a widget must not be made.
+    static bool openGLAvailable();
 
     // The letters' face: the one "Comic Sans MS" stands for, at its lightest weight.
     static QFont letterFont();
@@ -35,7 +36,6 @@ public:
 
     int spin() const { return m_spin.value(); } // n: about the diagonal axis
     int turn() const { return m_turn.value(); } // m: about the letters' own vertical axis
-    bool animating() const { return m_frameTimer.isActive(); }
     // A context with the fixed-function pipeline has been set up.
     bool hasPicture() const { return m_gl != nullptr; }
     // How often the letters' geometry was built and how often it was uploaded into display lists.
@@ -43,21 +43,15 @@ public:
     int listUploads() const { return m_listUploads; }
     int framesDrawn() const { return m_framesDrawn; }
 
-    // One tick of the frame timer: advances both angles and asks for a new frame. Public so that tests can step.
-    void frameTick();
-    void stopAnimation();
+    // Advances both angles and asks for a new frame.
+    void advance();
     // Deletes the display lists once the widget is hidden (frames still due before that draw with them); the next
     // frame after that uploads them again from the kept geometry.
     void releaseGlyphListsOnHide();
 
-signals:
-    // A frame tick has advanced the angles; its frame is drawn when the window next repaints.
-    void frameAdvanced();
-
 protected:
     void initializeGL() override;
     void paintGL() override;
-    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -69,7 +63,6 @@ private:
 
     WrappingCounter m_spin{1, 360};
     WrappingCounter m_turn{2, 360};
-    QTimer m_frameTimer;
     QOpenGLFunctions_1_1* m_gl = nullptr;
     std::map<unsigned char, glyphs::GlyphMesh> m_glyphs; // the title's characters
     unsigned m_listBase = 0;                             // 0: no lists in the context

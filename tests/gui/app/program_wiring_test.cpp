@@ -14,7 +14,6 @@
 #include "windows/cables_window.h"
 #include "windows/cda_panel.h"
 #include "windows/links_window.h"
-#include "windows/title_view.h"
 
 #include <QApplication>
 #include <QDir>
@@ -164,16 +163,16 @@ TEST_F(ProgramWiringTest, LinksTopicLoadsTheLinks) {
 // The About window idles while hidden, opens modally from its topic and animates only while open.
 TEST_F(ProgramWiringTest, AboutTopicOpensTheAboutWindowModally) {
     auto& about = static_cast<windows::AboutWindow&>(*m_created.about);
-    EXPECT_FALSE(about.title().animating());
+    EXPECT_FALSE(about.animating());
     openFrom("About", about, [&] {
         EXPECT_EQ(QApplication::activeModalWidget(), &about);
-        EXPECT_TRUE(about.title().animating());
+        EXPECT_TRUE(about.animating());
         const int step = about.authorLine().step();
         EXPECT_TRUE(QTest::qWaitFor([&] { return about.authorLine().step() != step; }, 3000));
         QTest::mouseClick(&about.closeButton(), Qt::LeftButton);
     });
     EXPECT_FALSE(about.isVisible());
-    EXPECT_FALSE(about.title().animating());
+    EXPECT_FALSE(about.animating());
 }
 
 TEST_F(ProgramWiringTest, MoreShowsTheCdaPanelAndBackHidesIt) {

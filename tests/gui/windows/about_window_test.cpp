@@ -31,13 +31,13 @@ namespace {
 const QString kHttps = QStringLiteral("https");
 const QString kPanelTip = QStringLiteral("Наиболее популярные русскоязычные сайты");
 
-// A picture needs OpenGL. Where it is missing, the test says so; under CI that is a setup fault.
-#define REQUIRE_PICTURE(view)                                                                                          \
+// The picture needs OpenGL. Where the display has none, the test says so; under CI that is a setup fault.
+#define REQUIRE_OPENGL(window)                                                                                         \
     do {                                                                                                               \
-        if (!(view).hasPicture()) {                                                                                    \
+        if ((window).title() == nullptr) {                                                                             \
             if (qEnvironmentVariableIsSet("CI"))                                                                       \
-                FAIL() << "no OpenGL with the fixed-function pipeline (Mesa's software renderer is enough)";           \
-            GTEST_SKIP() << "no OpenGL with the fixed-function pipeline";                                              \
+                FAIL() << "no OpenGL on this display (Mesa's software renderer is enough)";                            \
+            GTEST_SKIP() << "no OpenGL on this display";                                                               \
         }                                                                                                              \
     } while (false)
 
@@ -70,7 +70,8 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_owner));
         m_window = new AboutWindow(&m_owner);
     }
-    windows::TitleView& title() { return m_window->title(); }
+    // Only after REQUIRE_OPENGL(*m_window).
+    windows::TitleView& title() { return *m_window->title(); }
     windows::AuthorLine& author() { return m_window->authorLine(); }
     windows::SiteLabel& label(int row) { return *m_window->sitesPanel().labels().at(std::size_t(row)); }
     // Waits until the author text has taken another step.
@@ -98,24 +99,10 @@ TEST_F(AboutWindowTest, GeometryOfTheWindowAndItsParts) {
     EXPECT_EQ(m_window->strips()[0]->geometry(), QRect(0, 0, 400, 30));
     EXPECT_EQ(m_window->closeButton().geometry(), QRect(360, 0, 35, 15));
     EXPECT_EQ(m_window->closeButton().caption(), QStringLiteral("X"));
-    EXPECT_EQ(title().geometry(), QRect(80, 30, 235, 235));
     EXPECT_EQ(m_window->sitesPanel().geometry(), QRect(85, 260, 221, 108));
     EXPECT_EQ(author().geometry(), QRect(-5, 375, 405, 20));
     EXPECT_EQ(author().toolTip(), QStringLiteral("Перейти на сайт программы"));
     EXPECT_EQ(m_window->sitesPanel().toolTip(), kPanelTip);
-
-    // The panel is stacked over the picture, and over its lowest five rows only.
-    const QWidgetList children = [&] {
-        QWidgetList list;
-        for (QObject* o : m_window->children())
-            if (o->isWidgetType())
-                list << static_cast<QWidget*>(o);
-        return list;
-    }();
-    EXPECT_GT(children.indexOf(&m_window->sitesPanel()), children.indexOf(&title()));
-    EXPECT_EQ(title().geometry().intersected(m_window->sitesPanel().geometry()).height(), 5);
-    EXPECT_EQ(m_window->childAt(QPoint(90, 262)), &m_window->sitesPanel());
-    EXPECT_EQ(m_window->childAt(QPoint(90, 259)), &title());
 
     whileOpen(*m_window, [&] {
         const QImage image = m_window->grab().toImage();
@@ -138,12 +125,21 @@ TEST(AboutWindowStartUp, OwnerStaysARasterWindow) {
     owner.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
     EXPECT_EQ(owner.windowHandle()->surfaceType(), QSurface::RasterSurface);
+    REQUIRE_OPENGL(*window);
     whileOpen(*window, [&] {
         EXPECT_EQ(window->windowHandle()->surfaceType(), QSurface::OpenGLSurface);
-        REQUIRE_PICTURE(window->title());
-        EXPECT_GT(litBluePixels(window->title().grabFramebuffer()), 500);
+        EXPECT_GT(litBluePixels(window->title()->grabFramebuffer()), 500);
     });
     EXPECT_EQ(owner.windowHandle()->surfaceType(), QSurface::RasterSurface);
+}
+
+// The picture sits at (80, 30), 235 x 235; the panel made before it still lies over its lowest five rows.
+TEST_F(AboutWindowTest, PictureLiesUnderThePanel) {
+    REQUIRE_OPENGL(*m_window);
+    EXPECT_EQ(title().geometry(), QRect(80, 30, 235, 235));
+    EXPECT_EQ(title().geometry().intersected(m_window->sitesPanel().geometry()).height(), 5);
+    EXPECT_EQ(m_window->childAt(QPoint(90, 262)), &m_window->sitesPanel());
+    EXPECT_EQ(m_window->childAt(QPoint(90, 259)), &title());
 }
 
 TEST_F(AboutWindowTest, SiteLabelsSitInTheirRowsInBlueComicBold) {
@@ -178,9 +174,10 @@ TEST_F(AboutWindowTest, ALongCaptionWidensItsLabelOnly) {
 }
 
 TEST_F(AboutWindowTest, PictureShowsLitBlueLettersOnBlackThatMove) {
+    REQUIRE_OPENGL(*m_window);
     whileOpen(*m_window, [&] {
-        REQUIRE_PICTURE(title());
-        title().stopAnimation(); // frames by hand from here
+        ASSERT_TRUE(title().hasPicture()) << "no fixed-function OpenGL";
+        // From here no event is handled, so frames come only from advance().
         const QImage first = title().grabFramebuffer();
         ASSERT_EQ(first.size(), QSize(235, 235));
         EXPECT_GT(litBluePixels(first), 500);
@@ -192,7 +189,7 @@ TEST_F(AboutWindowTest, PictureShowsLitBlueLettersOnBlackThatMove) {
                 ASSERT_LE(qRed(first.pixel(x, y)) + qGreen(first.pixel(x, y)), 2) << x << "," << y;
 
         for (int i = 0; i < 10; ++i)
-            title().frameTick();
+            title().advance();
         const QImage later = title().grabFramebuffer();
         EXPECT_GT(litBluePixels(later), 500);
         EXPECT_NE(later, first);
@@ -203,6 +200,7 @@ TEST_F(AboutWindowTest, PictureShowsLitBlueLettersOnBlackThatMove) {
 
 // n goes 1, 2, ..., 360, 0; m goes 2, 4, ..., 360, 0.
 TEST_F(AboutWindowTest, AnglesAdvanceBeforeUseAndWrapPastTheirBound) {
+    REQUIRE_OPENGL(*m_window);
     windows::TitleView& view = title();
     struct Step {
         int ticks, spin, turn;
@@ -211,7 +209,7 @@ TEST_F(AboutWindowTest, AnglesAdvanceBeforeUseAndWrapPastTheirBound) {
     for (const Step s : {Step{1, 1, 2}, Step{179, 180, 360}, Step{1, 181, 0}, Step{1, 182, 2}, Step{178, 360, 358},
                          Step{1, 0, 360}, Step{1, 1, 0}}) {
         for (int i = 0; i < s.ticks; ++i)
-            view.frameTick();
+            view.advance();
         done += s.ticks;
         EXPECT_EQ(view.spin(), s.spin) << "after " << done;
         EXPECT_EQ(view.turn(), s.turn) << "after " << done;
@@ -219,10 +217,11 @@ TEST_F(AboutWindowTest, AnglesAdvanceBeforeUseAndWrapPastTheirBound) {
 }
 
 TEST_F(AboutWindowTest, ClosingAndReopeningContinuesTheAnimation) {
+    REQUIRE_OPENGL(*m_window);
     for (int i = 0; i < 100; ++i)
-        title().frameTick();
+        title().advance();
     whileOpen(*m_window, [&] {
-        EXPECT_TRUE(title().animating());
+        EXPECT_TRUE(m_window->animating());
         EXPECT_TRUE(framesPass(3));
         EXPECT_GE(title().spin(), 103);
     });
@@ -237,11 +236,12 @@ TEST_F(AboutWindowTest, ClosingAndReopeningContinuesTheAnimation) {
 }
 
 TEST_F(AboutWindowTest, NothingRunsOnceClosedByTheButtonOrTheSystem) {
+    REQUIRE_OPENGL(*m_window);
     enum class How { CloseButton, SystemClose };
     for (const How how : {How::CloseButton, How::SystemClose}) {
         SCOPED_TRACE(how == How::CloseButton ? "close button" : "system close");
         whileOpen(*m_window, [&] {
-            EXPECT_TRUE(title().animating());
+            EXPECT_TRUE(m_window->animating());
             EXPECT_TRUE(authorMoves());
             if (how == How::CloseButton)
                 QTest::mouseClick(&m_window->closeButton(), Qt::LeftButton);
@@ -249,7 +249,7 @@ TEST_F(AboutWindowTest, NothingRunsOnceClosedByTheButtonOrTheSystem) {
                 m_window->close();
             EXPECT_TRUE(waitUntil([&] { return !m_window->isVisible(); }));
         });
-        EXPECT_FALSE(title().animating());
+        EXPECT_FALSE(m_window->animating());
         const int spin = title().spin();
         const int step = author().step();
         QTest::qWait(3 * windows::AuthorLine::kStepMs);
@@ -261,13 +261,11 @@ TEST_F(AboutWindowTest, NothingRunsOnceClosedByTheButtonOrTheSystem) {
 // The geometry is built once per widget; the close button gives the lists back and the next opening uploads them
 // again from the kept geometry, while other closes keep them.
 TEST_F(AboutWindowTest, GlyphsAreBuiltOnceAndUploadedAgainAfterTheCloseButton) {
+    REQUIRE_OPENGL(*m_window);
     whileOpen(*m_window, [&] {
-        REQUIRE_PICTURE(title());
         EXPECT_TRUE(framesPass(1));
         QTest::mouseClick(&m_window->closeButton(), Qt::LeftButton);
     });
-    if (!title().hasPicture())
-        return;
     EXPECT_EQ(title().geometryBuilds(), 1);
     EXPECT_EQ(title().listUploads(), 1);
     whileOpen(*m_window, [&] { EXPECT_TRUE(framesPass(1)); }); // closed by the system this time
@@ -282,9 +280,10 @@ TEST_F(AboutWindowTest, GlyphsAreBuiltOnceAndUploadedAgainAfterTheCloseButton) {
 
 // Some window managers never activate a new window: showing it must be enough.
 TEST_F(AboutWindowTest, ShowingWithoutActivationStillAnimates) {
+    REQUIRE_OPENGL(*m_window);
     m_window->setAttribute(Qt::WA_ShowWithoutActivating);
     whileOpen(*m_window, [&] {
-        EXPECT_TRUE(title().animating());
+        EXPECT_TRUE(m_window->animating());
         EXPECT_TRUE(framesPass(2));
         EXPECT_TRUE(authorMoves());
     });
