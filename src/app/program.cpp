@@ -11,6 +11,7 @@
 #include "ui/services/message_box.h"
 #include "ui/threading/gui_handoff.h"
 #include "ui/widgets/animated_cursor.h"
+#include "windows/about_window.h"
 #include "windows/cables_window.h"
 #include "windows/cda_panel.h"
 #include "windows/links_window.h"
@@ -65,6 +66,7 @@ void Program::buildWindows() {
 
     // Built hidden; each is shown only when its topic button opens it.
     m_windows.cables = new windows::CablesWindow(&main);
+    m_windows.about = new windows::AboutWindow(&main);
     m_windows.links = new windows::LinksWindow(&main);
     m_windows.cda = new windows::CdaPanel(&main);
     // The About and updater windows join here, one line each (m_windows.about, m_windows.updater): the views

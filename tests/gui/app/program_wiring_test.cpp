@@ -9,6 +9,8 @@
 #include "ui/threading/gui_handoff.h"
 #include "ui/widgets/gradient_button.h"
 #include "ui/widgets/table_view.h"
+#include "windows/about_window.h"
+#include "windows/author_line.h"
 #include "windows/cables_window.h"
 #include "windows/cda_panel.h"
 #include "windows/links_window.h"
@@ -94,7 +96,8 @@ protected:
 };
 
 TEST_F(ProgramWiringTest, BuiltHiddenAndOwnedByTheMainWindow) {
-    for (QWidget* w : std::initializer_list<QWidget*>{m_created.cables, m_created.links, m_created.cda}) {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{m_created.cables, m_created.about, m_created.links, m_created.cda}) {
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->parentWidget(), m_window);
         EXPECT_FALSE(w->isVisible());
@@ -103,8 +106,9 @@ TEST_F(ProgramWiringTest, BuiltHiddenAndOwnedByTheMainWindow) {
 
 // Init order: Cables, About, Links, the updater; windows not built yet are left out.
 TEST_F(ProgramWiringTest, WindowsTakeTheCursorInInitOrder) {
-    EXPECT_EQ(m_program->initOrder(), (std::vector<ui::SecondaryWindow*>{m_created.cables, m_created.links}));
-    const QList<QWidget*> expected{m_window, m_created.cables, m_created.links};
+    EXPECT_EQ(m_program->initOrder(),
+              (std::vector<ui::SecondaryWindow*>{m_created.cables, m_created.about, m_created.links}));
+    const QList<QWidget*> expected{m_window, m_created.cables, m_created.about, m_created.links};
     EXPECT_EQ(m_cursorOrder.windows, expected);
     for (QWidget* window : expected)
         EXPECT_EQ(window->cursor().shape(), Qt::BitmapCursor) << window->metaObject()->className();
@@ -154,6 +158,21 @@ TEST_F(ProgramWiringTest, LinksTopicLoadsTheLinks) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return m_created.links->table().rowCount() == 1; }, 3000));
         EXPECT_EQ(m_created.links->table().cell(0, 0), QStringLiteral("Site"));
     });
+}
+
+// The About window idles while hidden, opens modally from its topic and animates only while open.
+TEST_F(ProgramWiringTest, AboutTopicOpensTheAboutWindowModally) {
+    auto& about = static_cast<windows::AboutWindow&>(*m_created.about);
+    EXPECT_FALSE(about.animating());
+    openFrom("About", about, [&] {
+        EXPECT_EQ(QApplication::activeModalWidget(), &about);
+        EXPECT_TRUE(about.animating());
+        const int step = about.authorLine().step();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return about.authorLine().step() != step; }, 3000));
+        QTest::mouseClick(&about.closeButton(), Qt::LeftButton);
+    });
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_FALSE(about.animating());
 }
 
 TEST_F(ProgramWiringTest, MoreShowsTheCdaPanelAndBackHidesIt) {

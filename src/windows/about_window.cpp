@@ -1,0 +1,84 @@
+#include "windows/about_window.h"
+
+#include "ui/widgets/gradient_button.h"
+#include "windows/author_line.h"
+#include "windows/sites_panel.h"
+#include "windows/title_view.h"
+#include "windows/web_addresses.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QUrl>
+
+namespace phonarix::windows {
+
+namespace {
+
+constexpr int kCloseButtonX = 360;
+constexpr QRect kStrip{0, 0, 400, 30};
+constexpr QColor kStripTop{0xA8, 0xA8, 0xA8};
+
+ui::SecondaryWindow::Frame frame() {
+    return {AboutWindow::kSize, Qt::black, {{kStrip, kStripTop, Qt::black}}, kCloseButtonX};
+}
+
+// Centred on the full screen, not the work area.
+QPoint centredPosition(const QWidget* owner) {
+    const QScreen* screen =
+        owner != nullptr && owner->screen() != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect full = screen->geometry();
+    return {full.x() + full.width() / 2 - AboutWindow::kSize.width() / 2,
+            full.y() + full.height() / 2 - AboutWindow::kSize.height() / 2};
+}
+
+} // namespace
+
+AboutWindow::AboutWindow(QWidget* owner)
+    : ui::SecondaryWindow(owner, frame()), m_sites(new SitesPanel(this)),
+      m_author(new AuthorLine(this, QUrl(QString::fromLatin1(web::kHomePage)))) {
+    move(centredPosition(owner));
+    connect(&closeButton(), &ui::GradientButton::clicked, this, &AboutWindow::closeByButton);
+    m_frameTimer.setInterval(kFrameIntervalMs);
+    connect(&m_frameTimer, &QTimer::timeout, this, &AboutWindow::frameTick);
+}
+
+AboutWindow::~AboutWindow() = default;
+
+TitleView* AboutWindow::title() {
+    if (m_title != nullptr || !TitleView::openGLAvailable())
+        return m_title;
+    m_title = new TitleView(this);
+    m_title->setGeometry(kPicture);
+    m_title->stackUnder(m_sites); // the panel lies over the picture's lowest rows
+    return m_title;
+}
+
+void AboutWindow::aboutToOpen() {
+    title();
+}
+
+void AboutWindow::frameTick() {
+    if (m_title != nullptr)
+        m_title->advance();
+    m_author->followClock();
+}
+
+// Showing is enough: some window managers never activate a new window.
+void AboutWindow::showEvent(QShowEvent* event) {
+    ui::SecondaryWindow::showEvent(event);
+    m_frameTimer.start();
+}
+
+void AboutWindow::hideEvent(QHideEvent* event) {
+    m_frameTimer.stop();
+    ui::SecondaryWindow::hideEvent(event);
+}
+
+// The close button also gives the glyph lists back; the next opening uploads them again from the kept geometry.
+void AboutWindow::closeByButton() {
+    m_frameTimer.stop();
+    if (m_title != nullptr)
+        m_title->releaseGlyphListsOnHide();
+}
+
+} // namespace phonarix::windows
