@@ -11,6 +11,8 @@
 #include "ui/services/message_box.h"
 #include "ui/threading/gui_handoff.h"
 #include "ui/widgets/animated_cursor.h"
+#include "updater/qt/updater_window.h"
+#include "updater/update_server.h"
 #include "windows/about_window.h"
 #include "windows/cables_window.h"
 #include "windows/cda_panel.h"
@@ -69,8 +71,7 @@ void Program::buildWindows() {
     m_windows.about = new windows::AboutWindow(&main);
     m_windows.links = new windows::LinksWindow(&main);
     m_windows.cda = new windows::CdaPanel(&main);
-    // The About and updater windows join here, one line each (m_windows.about, m_windows.updater): the views
-    // and the Init order already take them from there.
+    m_windows.updater = new updater::UpdaterWindow(&main, {updater::updateServer(), "files", {}});
 
     m_views = new Views(main, main.commands(), DocumentPrinter(m_printer), m_windows);
 

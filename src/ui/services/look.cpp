@@ -2,13 +2,24 @@
 
 #include "ui/services/fonts.h"
 
+#include <QGuiApplication>
 #include <QPalette>
+#include <QScreen>
 #include <QWidget>
 
 namespace phonarix::ui::look {
 
 QFont standardFont(int nominalSize) {
     return uiFont(QStringLiteral("MS Sans Serif"), nominalSize);
+}
+
+QPoint centredOnScreen(const QWidget* owner, QSize size) {
+    const QScreen* screen =
+        owner != nullptr && owner->screen() != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return {};
+    const QRect full = screen->geometry();
+    return {full.x() + full.width() / 2 - size.width() / 2, full.y() + full.height() / 2 - size.height() / 2};
 }
 
 void setGreyReadOnly(QWidget& box) {

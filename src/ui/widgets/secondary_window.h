@@ -53,7 +53,7 @@ public:
     // The owner takes no input meanwhile. An open() while already open only raises the window.
     void open(const QVariant& value = {});
     // Loads the window's mouse cursor from an animated cursor file; an unreadable file leaves the default arrow.
-    void init(const QString& cursorFile);
+    virtual void init(const QString& cursorFile);
     // Posts a request to hide the window; it is carried out when control is back in the event loop.
     void requestClose();
 

@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QProxyStyle>
 #include <QStyledItemDelegate>
 
@@ -64,9 +65,9 @@ public:
 // Rows and cells straight from the table text; nothing is copied per cell.
 class TableTextModel : public QAbstractTableModel {
 public:
-    TableTextModel(const QString& columnSpec, QObject* parent)
+    TableTextModel(const QString& columnSpec, bool checkBoxes, QObject* parent)
         : QAbstractTableModel(parent), m_columns(modules::parseColumnSpec(view(columnSpec.toUtf8()))),
-          m_table(m_columns.size()) {}
+          m_table(m_columns.size()), m_checkBoxes(checkBoxes) {}
 
     const std::vector<modules::ColumnSpec>& columns() const { return m_columns; }
     const modules::TableText& table() const { return m_table; }
@@ -77,6 +78,7 @@ public:
         next.load(view(text));
         beginResetModel();
         m_table = std::move(next);
+        m_checked.assign(m_table.rowCount(), false);
         endResetModel();
     }
     void addRow(QByteArrayView line) {
@@ -85,11 +87,13 @@ public:
         const int row = rowCount({});
         beginInsertRows({}, row, row);
         m_table.addRow(view(line));
+        m_checked.resize(m_table.rowCount(), false);
         endInsertRows();
     }
     void clear() {
         beginResetModel();
         m_table.clear();
+        m_checked.clear();
         endResetModel();
     }
 
@@ -100,7 +104,20 @@ public:
         return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
     }
 
+    bool isChecked(int row) const {
+        return row >= 0 && static_cast<std::size_t>(row) < m_checked.size() && m_checked[static_cast<std::size_t>(row)];
+    }
+    void setChecked(int row, bool checked) {
+        if (!m_checkBoxes || row < 0 || static_cast<std::size_t>(row) >= m_checked.size())
+            return;
+        m_checked[static_cast<std::size_t>(row)] = checked;
+        const QModelIndex first = index(row, 0);
+        emit dataChanged(first, first, {Qt::CheckStateRole});
+    }
+
     QVariant data(const QModelIndex& index, int role) const override {
+        if (m_checkBoxes && role == Qt::CheckStateRole && index.isValid() && index.column() == 0)
+            return isChecked(index.row()) ? Qt::Checked : Qt::Unchecked;
         if (role != Qt::DisplayRole || !index.isValid())
             return {};
         const auto text = m_table.cell(static_cast<std::size_t>(index.column()), static_cast<std::size_t>(index.row()));
@@ -119,17 +136,31 @@ public:
         return {};
     }
 
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (!m_checkBoxes || role != Qt::CheckStateRole || !index.isValid() || index.column() != 0)
+            return false;
+        setChecked(index.row(), value.value<Qt::CheckState>() == Qt::Checked);
+        return true;
+    }
+
     Qt::ItemFlags flags(const QModelIndex& index) const override {
-        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+        if (!index.isValid())
+            return Qt::NoItemFlags;
+        Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        if (m_checkBoxes && index.column() == 0)
+            flags |= Qt::ItemIsUserCheckable;
+        return flags;
     }
 
 private:
     std::vector<modules::ColumnSpec> m_columns;
     modules::TableText m_table;
+    bool m_checkBoxes;
+    std::vector<bool> m_checked; // one per row
 };
 
 TableView::TableView(QWidget* parent, const QRect& geometry, const QString& columnSpec, const Settings& settings)
-    : QTableView(parent), m_settings(settings), m_model(new TableTextModel(columnSpec, this)) {
+    : QTableView(parent), m_settings(settings), m_model(new TableTextModel(columnSpec, settings.checkBoxes, this)) {
     setGeometry(geometry);
     setModel(m_model);
 
@@ -222,6 +253,25 @@ std::optional<QString> TableView::cell(int column, int row) const {
     if (!text.isValid())
         return std::nullopt;
     return text.toString();
+}
+
+bool TableView::isChecked(int row) const {
+    return m_model->isChecked(row);
+}
+
+void TableView::setChecked(int row, bool checked) {
+    m_model->setChecked(row, checked);
+}
+
+// Space toggles the current row's tick, whichever cell holds the focus, as a list control does.
+void TableView::keyPressEvent(QKeyEvent* event) {
+    if (m_settings.checkBoxes && event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        if (const QModelIndex current = currentIndex(); current.isValid())
+            setChecked(current.row(), !isChecked(current.row()));
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void TableView::selectionMoved() {

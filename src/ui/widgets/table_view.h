@@ -28,6 +28,7 @@ public:
         bool headerRow = true;
         Selection selection = Selection::WholeRow;
         Frame frame = Frame::Sunken;
+        bool checkBoxes = false; // a tick in each row's first cell, unticked when the row comes; Space toggles it
     };
 
     // `columnSpec` is a column specification ("caption=width" lines).
@@ -49,8 +50,15 @@ public:
 
     const Settings& settings() const { return m_settings; }
 
+    // The row's tick (with checkBoxes); false for rows out of range.
+    bool isChecked(int row) const;
+    void setChecked(int row, bool checked);
+
 signals:
     void rowActivated(int row);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void selectionMoved();

@@ -9,6 +9,8 @@
 #include "ui/threading/gui_handoff.h"
 #include "ui/widgets/gradient_button.h"
 #include "ui/widgets/table_view.h"
+#include "updater/qt/progress_window.h"
+#include "updater/qt/updater_window.h"
 #include "windows/about_window.h"
 #include "windows/author_line.h"
 #include "windows/cables_window.h"
@@ -106,9 +108,11 @@ TEST_F(ProgramWiringTest, BuiltHiddenAndOwnedByTheMainWindow) {
 
 // Init order: Cables, About, Links, the updater; windows not built yet are left out.
 TEST_F(ProgramWiringTest, WindowsTakeTheCursorInInitOrder) {
-    EXPECT_EQ(m_program->initOrder(),
-              (std::vector<ui::SecondaryWindow*>{m_created.cables, m_created.about, m_created.links}));
-    const QList<QWidget*> expected{m_window, m_created.cables, m_created.about, m_created.links};
+    EXPECT_EQ(m_program->initOrder(), (std::vector<ui::SecondaryWindow*>{m_created.cables, m_created.about,
+                                                                         m_created.links, m_created.updater}));
+    auto* updater = static_cast<updater::UpdaterWindow*>(m_created.updater);
+    const QList<QWidget*> expected{m_window,        m_created.cables,  m_created.about,
+                                   m_created.links, m_created.updater, &updater->progressWindow()};
     EXPECT_EQ(m_cursorOrder.windows, expected);
     for (QWidget* window : expected)
         EXPECT_EQ(window->cursor().shape(), Qt::BitmapCursor) << window->metaObject()->className();

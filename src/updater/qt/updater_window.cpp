@@ -1,0 +1,152 @@
+#include "updater/qt/updater_window.h"
+
+#include "modules/inventory.h"
+#include "ui/services/builtin_texts.h"
+#include "ui/services/fonts.h"
+#include "ui/services/look.h"
+#include "ui/services/message_box.h"
+#include "ui/widgets/gradient_button.h"
+#include "ui/widgets/table_view.h"
+#include "updater/download_batch.h"
+#include "updater/qt/progress_window.h"
+#include "updater/qt/update_tasks.h"
+
+#include <QFile>
+#include <QLabel>
+
+namespace phonarix::updater {
+
+namespace {
+
+using Selection = ui::TableView::Settings::Selection;
+using ListFrame = ui::TableView::Settings::Frame;
+
+constexpr QSize kSize{578, 363};
+constexpr int kStripLeft = -5;
+constexpr int kStripWidth = 585;
+constexpr int kCloseButtonX = 535;
+constexpr QPoint kInternetHeadingAt{38, 35};
+constexpr QPoint kLocalHeadingAt{343, 35};
+constexpr QRect kInternetList{0, 70, 315, 290};
+constexpr QRect kLocalList{325, 70, 245, 240};
+constexpr QRect kRefreshButton{320, 325, 125, 25};
+constexpr QRect kDownloadButton{450, 325, 125, 25};
+constexpr int kDisplayNameStart = 6; // "files/" in front of each known module
+
+ui::SecondaryWindow::Frame frame() {
+    return {kSize, ui::look::kWindowGrey, ui::SecondaryWindow::twoStripBand(kStripLeft, kStripWidth), kCloseButtonX};
+}
+
+QLabel* heading(QWidget* parent, const QString& text, QPoint at) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(ui::uiFont(QStringLiteral("Georgia"), 18, true, true));
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::WindowText, Qt::black);
+    label->setPalette(colours);
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
+
+} // namespace
+
+UpdaterWindow::UpdaterWindow(QWidget* owner, Settings settings)
+    : ui::SecondaryWindow(owner, frame()), m_settings(std::move(settings)),
+      m_internetHeading(heading(this, QStringLiteral("Базы в интернете:"), kInternetHeadingAt)),
+      m_localHeading(heading(this, QStringLiteral("Локальные базы:"), kLocalHeadingAt)),
+      m_internet(new ui::TableView(this, kInternetList, ui::builtinText(QStringLiteral("str3_update_columns.txt")),
+                                   {true, Selection::FirstCell, ListFrame::Sunken, true})),
+      m_local(new ui::TableView(this, kLocalList, ui::builtinText(QStringLiteral("str4_local_columns.txt")),
+                                {true, Selection::WholeRow, ListFrame::Sunken, false})),
+      m_refreshButton(new ui::GradientButton(this, kRefreshButton, QStringLiteral("Обновить список"),
+                                             ui::look::standardFont(),
+                                             QStringLiteral("Обновить список баз, доступных для загрузки"))),
+      m_downloadButton(new ui::GradientButton(this, kDownloadButton, QStringLiteral("Загрузить выбранные"),
+                                              ui::look::standardFont(), QStringLiteral("Загрузить отмеченные базы"))),
+      m_progress(new ProgressWindow(this)), m_refresh(new RefreshTask(this)), m_download(new DownloadTask(this)) {
+    move(ui::look::centredOnScreen(owner, kSize));
+
+    connect(m_refreshButton, &ui::GradientButton::clicked, this, &UpdaterWindow::refresh);
+    connect(m_downloadButton, &ui::GradientButton::clicked, this, &UpdaterWindow::downloadTicked);
+
+    connect(m_refresh, &RefreshTask::listReady, this, &UpdaterWindow::fillList);
+    connect(m_refresh, &RefreshTask::message, this, &ui::showMessage);
+
+    connect(m_download, &DownloadTask::showForSize, m_progress, &ProgressWindow::showForSize);
+    connect(m_download, &DownloadTask::progress, m_progress, &ProgressWindow::setPosition);
+    connect(m_download, &DownloadTask::message, this, &ui::showMessage);
+    connect(m_download, &DownloadTask::ended, m_progress, &QWidget::hide);
+}
+
+// The tasks go first (they are children too, but their workers must stop before the lists they fill).
+UpdaterWindow::~UpdaterWindow() {
+    delete m_download;
+    delete m_refresh;
+}
+
+void UpdaterWindow::init(const QString& cursorFile) {
+    ui::SecondaryWindow::init(cursorFile);
+    m_progress->loadCursor(cursorFile);
+}
+
+bool UpdaterWindow::isDownloading() const {
+    return m_download->busy();
+}
+
+bool UpdaterWindow::isRefreshing() const {
+    return m_refresh->busy();
+}
+
+void UpdaterWindow::aboutToOpen() {
+    ++m_openings;
+    m_refresh->cancel();
+    m_internet->clear();
+    m_local->clear();
+    takeInventory();
+}
+
+void UpdaterWindow::takeInventory() {
+    for (const QString& path : ui::builtinLines(QStringLiteral("str5_known_modules.txt"))) {
+        if (path.size() <= kDisplayNameStart)
+            continue;
+        const QString name = path.mid(kDisplayNameStart);
+        const modules::InventoryRow row =
+            modules::inspectModule(m_settings.folder / QFile::encodeName(name).toStdString());
+        if (row.status == modules::InventoryStatus::Vanished) {
+            ui::showMessage(QStringLiteral("File stream Error"), QStringLiteral("File name not found!"));
+            continue;
+        }
+        m_local->addRow(QString::fromUtf8(row.text()));
+    }
+}
+
+void UpdaterWindow::refresh() {
+    if (m_refresh->busy())
+        return;
+    m_internet->clear();
+    m_refreshOpening = m_openings;
+    m_refresh->start(m_settings.server, m_settings.transfer);
+}
+
+void UpdaterWindow::fillList(const QByteArray& text) {
+    if (m_refreshOpening != m_openings)
+        return;
+    m_internet->load(text);
+}
+
+void UpdaterWindow::downloadTicked() {
+    if (m_download->busy())
+        return;
+    std::vector<std::string> names;
+    std::vector<bool> ticked;
+    for (int row = 0; row < m_internet->rowCount(); ++row) {
+        names.push_back(m_internet->cell(0, row).value_or(QString()).toStdString());
+        ticked.push_back(m_internet->isChecked(row));
+    }
+    std::vector<std::string> queue = downloadQueue(names, ticked);
+    if (queue.empty())
+        return;
+    m_download->start({m_settings.server, m_settings.folder, std::move(queue), m_settings.transfer});
+}
+
+} // namespace phonarix::updater

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "ui/widgets/secondary_window.h"
+#include "updater/http_transfer.h"
+
+#include <filesystem>
+#include <string>
+
+class QLabel;
+
+namespace phonarix::ui {
+class GradientButton;
+class TableView;
+} // namespace phonarix::ui
+
+namespace phonarix::updater {
+
+class DownloadTask;
+class ProgressWindow;
+class RefreshTask;
+
+// The updater: the modules the update server offers (left, with ticks) beside the known modules on disk (right).
+// "Обновить список" fetches the offer, "Загрузить выбранные" downloads the ticked bare names one after another
+// with the progress window. Open empties both lists and takes the local inventory again; closing leaves a running
+// fetch or download to finish in the background. A second press of either button while its job runs is ignored,
+// and a fetch still running from before the window was last opened never fills the new list.
+class UpdaterWindow : public ui::SecondaryWindow {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UpdaterWindow)
+
+public:
+    struct Settings {
+        std::string server;           // scheme://host[:port]
+        std::filesystem::path folder; // the module folder, "files"
+        TransferSettings transfer;
+    };
+
+    UpdaterWindow(QWidget* owner, Settings settings);
+    ~UpdaterWindow() override;
+
+    // Loads the cursor for this window and for the progress window.
+    void init(const QString& cursorFile) override;
+
+    void refresh();
+    void downloadTicked();
+
+    ui::TableView& internetList() { return *m_internet; }
+    ui::TableView& localList() { return *m_local; }
+    ui::GradientButton& refreshButton() { return *m_refreshButton; }
+    ui::GradientButton& downloadButton() { return *m_downloadButton; }
+    ProgressWindow& progressWindow() { return *m_progress; }
+    bool isDownloading() const;
+    bool isRefreshing() const;
+
+protected:
+    void aboutToOpen() override;
+
+private:
+    void takeInventory();
+    void fillList(const QByteArray& text);
+
+    Settings m_settings;
+    QLabel* m_internetHeading;
+    QLabel* m_localHeading;
+    ui::TableView* m_internet;
+    ui::TableView* m_local;
+    ui::GradientButton* m_refreshButton;
+    ui::GradientButton* m_downloadButton;
+    ProgressWindow* m_progress;
+    RefreshTask* m_refresh;
+    DownloadTask* m_download;
+    quint64 m_openings = 0;       // counts Opens, so a fetch from an earlier one is recognised
+    quint64 m_refreshOpening = 0; // the opening in which the running fetch started
+};
+
+} // namespace phonarix::updater
