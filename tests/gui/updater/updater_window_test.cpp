@@ -1,0 +1,289 @@
+#include "gui_support.h"
+#include "http_server.h"
+#include "module_writer.h"
+#include "modules/lzma_decoder.h"
+#include "ui/services/message_box.h"
+#include "ui/widgets/gradient_button.h"
+#include "ui/widgets/table_view.h"
+#include "ui/widgets/title_strip.h"
+#include "updater/qt/progress_window.h"
+#include "updater/qt/updater_window.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace phonarix;
+namespace fs = std::filesystem;
+using modules::testing::Bytes;
+using modules::testing::bytesOf;
+using modules::testing::moduleWithPayload;
+using modules::testing::readFile;
+using modules::testing::textOf;
+using modules::testing::writeFile;
+using phonarix::testing::Answer;
+using phonarix::testing::TestHttpServer;
+
+namespace {
+
+std::string moduleText(std::string_view payload) {
+    return textOf(moduleWithPayload(payload, 2, {2, 0, 0}));
+}
+
+std::string listOf(std::string_view text) {
+    return textOf(modules::encodeLzmaAlone(bytesOf(text)));
+}
+
+class UpdaterWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_folder.isValid());
+        writeFile("files/faq.pxm", m_oldFaq);
+        m_owner.setGeometry(20, 20, 300, 200);
+        m_owner.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_owner));
+        ui::setMessageHandlerForTests(
+            [this](const QString& title, const QString& text) { m_messages << title + QStringLiteral(": ") + text; });
+        makeWindow(m_server.base());
+    }
+    void TearDown() override {
+        ui::setMessageHandlerForTests({});
+        m_server.release();
+        delete m_window;
+    }
+
+    void makeWindow(const std::string& server) {
+        delete m_window;
+        updater::TransferSettings quick;
+        quick.connectTimeout = std::chrono::milliseconds(2000);
+        quick.stallTime = std::chrono::seconds(2);
+        m_window = new updater::UpdaterWindow(&m_owner, {server, "files", quick});
+    }
+
+    // Runs `body` while the window is open (open() returns once it has closed).
+    void whileOpen(const std::function<void()>& body) {
+        QTimer::singleShot(0, m_window, [this, &body] {
+            if (QTest::qWaitForWindowExposed(m_window))
+                body();
+            if (m_window->isVisible())
+                m_window->requestClose();
+        });
+        m_window->open();
+    }
+
+    ui::TableView& internet() { return m_window->internetList(); }
+    ui::TableView& local() { return m_window->localList(); }
+    void press(ui::GradientButton& button) { QTest::mouseClick(&button, Qt::LeftButton); }
+    void tick(int row) {
+        internet().setFocus();
+        internet().setCurrentIndex(internet().model()->index(row, 1));
+        QTest::keyClick(&internet(), Qt::Key_Space);
+    }
+    void serveList(std::string_view text) { m_server.answer("/phonarix/upd/updates.pxm", Answer::of(listOf(text))); }
+
+    WorkFolder m_folder;
+    TestHttpServer m_server;
+    QWidget m_owner;
+    updater::UpdaterWindow* m_window = nullptr;
+    QStringList m_messages;
+    Bytes m_oldFaq = moduleWithPayload("old faq", 2, {1, 0, 12});
+};
+
+} // namespace
+
+TEST_F(UpdaterWindowTest, GeometryAndTexts) {
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(m_window->size(), QSize(578, 363));
+    EXPECT_EQ(m_window->pos(), QPoint(screen.width() / 2 - 578 / 2, screen.height() / 2 - 363 / 2));
+    ASSERT_EQ(m_window->strips().size(), 2u);
+    EXPECT_EQ(m_window->strips()[0]->geometry(), QRect(-5, 0, 585, 15));
+    EXPECT_EQ(m_window->strips()[1]->geometry(), QRect(-5, 15, 585, 15));
+    EXPECT_EQ(m_window->closeButton().geometry(), QRect(535, 0, 35, 15));
+    EXPECT_EQ(internet().geometry(), QRect(0, 70, 315, 290));
+    EXPECT_EQ(local().geometry(), QRect(325, 70, 245, 240));
+    EXPECT_TRUE(internet().settings().checkBoxes);
+    EXPECT_FALSE(local().settings().checkBoxes);
+    EXPECT_EQ(internet().model()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("Размер"));
+    EXPECT_EQ(local().columnCount(), 3);
+    EXPECT_EQ(m_window->refreshButton().geometry(), QRect(320, 325, 125, 25));
+    EXPECT_EQ(m_window->refreshButton().caption(), QStringLiteral("Обновить список"));
+    EXPECT_EQ(m_window->downloadButton().geometry(), QRect(450, 325, 125, 25));
+    EXPECT_EQ(m_window->downloadButton().toolTip(), QStringLiteral("Загрузить отмеченные базы"));
+    QStringList headings;
+    for (const QLabel* label : m_window->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        headings << label->text() + QStringLiteral("@%1,%2").arg(label->x()).arg(label->y());
+    EXPECT_TRUE(headings.contains(QStringLiteral("Базы в интернете:@38,35"))) << headings.join(u' ').toStdString();
+    EXPECT_TRUE(headings.contains(QStringLiteral("Локальные базы:@343,35")));
+
+    updater::ProgressWindow& progress = m_window->progressWindow();
+    EXPECT_EQ(progress.size(), QSize(511, 60));
+    EXPECT_EQ(progress.pos(), QPoint(screen.width() / 2 - 511 / 2, screen.height() / 2 - 60 / 2));
+    EXPECT_EQ(progress.label().text(), QStringLiteral("Loading. Please wait..."));
+    EXPECT_EQ(progress.label().pos(), QPoint(190, 5));
+    EXPECT_EQ(progress.bar().geometry(), QRect(0, 25, 505, 15));
+    EXPECT_FALSE(progress.isVisible());
+}
+
+TEST_F(UpdaterWindowTest, OpenShowsTheInventoryAndAnEmptyOfferWithoutARequest) {
+    writeFile("files/cda.pxm", bytesOf("not a module at all, long enough"));
+    fs::create_directories("files/links.pxm");
+    for (int opening = 0; opening < 2; ++opening) {
+        whileOpen([&] {
+            ASSERT_EQ(local().rowCount(), 15);
+            EXPECT_EQ(local().cell(0, 0), QStringLiteral("cablcom.pxm"));
+            EXPECT_EQ(local().cell(1, 0), QStringLiteral("Not found"));
+            EXPECT_EQ(local().cell(0, 2), QStringLiteral("cda.pxm"));
+            EXPECT_EQ(local().cell(1, 2), QStringLiteral("Bad file"));
+            EXPECT_EQ(local().cell(0, 4), QStringLiteral("faq.pxm"));
+            EXPECT_EQ(local().cell(1, 4), QStringLiteral("FAQ (Вопросы и ответы)"));
+            EXPECT_EQ(local().cell(2, 4), QStringLiteral("1.0.12"));
+            EXPECT_EQ(local().cell(1, 8), QStringLiteral("Not found")); // a folder named like a module
+            EXPECT_EQ(local().cell(0, 14), QStringLiteral("sonics.pxm"));
+            EXPECT_EQ(internet().rowCount(), 0);
+            press(m_window->downloadButton()); // nothing ticked, nothing fetched
+            QTest::qWait(50);
+        });
+    }
+    EXPECT_TRUE(m_server.requests().empty());
+    EXPECT_FALSE(m_window->progressWindow().isVisible());
+}
+
+TEST_F(UpdaterWindowTest, RefreshSpaceAndDownloadReplaceTheTickedModules) {
+    const std::string faq = moduleText("new faq");
+    const std::string cda = moduleText(modules::testing::incompressible(40000));
+    serveList("faq.pxm#FAQ#2.0.0#10\r\nlinks.pxm#\xD1\xF1\xFB\xEB\xEA\xE8\r\ncda.pxm#CDA#2.0.0#40000#extra\r\n");
+    m_server.answer("/phonarix/upd/faq.pxm", Answer::of(faq));
+    m_server.answer("/phonarix/upd/cda.pxm", Answer::of(cda));
+    whileOpen([&] {
+        press(m_window->refreshButton());
+        ASSERT_TRUE(waitUntil([&] { return internet().rowCount() == 3; }));
+        EXPECT_EQ(internet().cell(1, 1), QStringLiteral("Ссылки"));
+        EXPECT_EQ(internet().cell(3, 2), QStringLiteral("40000"));
+        tick(0);
+        tick(2);
+        tick(1);
+        tick(1); // Space again takes the tick away
+        EXPECT_TRUE(internet().isChecked(0));
+        EXPECT_FALSE(internet().isChecked(1));
+        EXPECT_TRUE(internet().isChecked(2));
+
+        bool shown = false;
+        press(m_window->downloadButton());
+        ASSERT_TRUE(waitUntil([&] {
+            shown = shown || m_window->progressWindow().isVisible();
+            return !m_window->isDownloading();
+        }));
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(m_window->progressWindow().isVisible());
+        EXPECT_EQ(m_window->progressWindow().bar().position(), cda.size());
+        EXPECT_EQ(m_window->progressWindow().bar().text(), QString::number(cda.size()) + QStringLiteral(" bytes"));
+        // The local list still shows the disk as it was at Open.
+        EXPECT_EQ(local().cell(2, 4), QStringLiteral("1.0.12"));
+    });
+    EXPECT_EQ(textOf(readFile("files/faq.pxm")), faq);
+    EXPECT_EQ(textOf(readFile("files/cda.pxm")), cda);
+    EXPECT_EQ(m_server.log(), (std::vector<std::string>{"GET /phonarix/upd/updates.pxm", "GET /phonarix/upd/faq.pxm",
+                                                        "GET /phonarix/upd/faq.pxm", "GET /phonarix/upd/cda.pxm",
+                                                        "GET /phonarix/upd/cda.pxm"}));
+    EXPECT_TRUE(m_messages.isEmpty());
+}
+
+TEST_F(UpdaterWindowTest, CloseDuringADownloadReturnsInputAndTheProgressWindowHidesAtTheEnd) {
+    const std::string faq = moduleText(modules::testing::incompressible(20000));
+    serveList("faq.pxm#FAQ\r\n");
+    m_server.answer("/phonarix/upd/faq.pxm", Answer::heldAt(faq, 4100));
+    whileOpen([&] {
+        press(m_window->refreshButton());
+        ASSERT_TRUE(waitUntil([&] { return internet().rowCount() == 1; }));
+        tick(0);
+        press(m_window->downloadButton());
+        ASSERT_TRUE(waitUntil([&] { return m_window->progressWindow().bar().position() == 4100; }));
+        EXPECT_TRUE(m_window->progressWindow().isVisible());
+        EXPECT_EQ(m_window->progressWindow().bar().maximum(), faq.size());
+        press(m_window->downloadButton()); // ignored while the batch runs
+        QTest::mouseClick(&m_window->closeButton(), Qt::LeftButton);
+    });
+    EXPECT_FALSE(m_window->isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(m_window->isDownloading());
+    EXPECT_EQ(readFile("files/faq.pxm"), m_oldFaq);
+
+    m_server.release();
+    ASSERT_TRUE(waitUntil([&] { return !m_window->isDownloading(); }));
+    EXPECT_FALSE(m_window->progressWindow().isVisible());
+    EXPECT_EQ(textOf(readFile("files/faq.pxm")), faq);
+    EXPECT_EQ(m_server.log().size(), 3u); // the list, one size query, one transfer
+}
+
+TEST_F(UpdaterWindowTest, DestroyingTheWindowMidDownloadStopsAndLeavesTheOldModule) {
+    serveList("faq.pxm#FAQ\r\n");
+    m_server.answer("/phonarix/upd/faq.pxm", Answer::heldAt(moduleText(modules::testing::incompressible(20000)), 2050));
+    whileOpen([&] {
+        press(m_window->refreshButton());
+        ASSERT_TRUE(waitUntil([&] { return internet().rowCount() == 1; }));
+        tick(0);
+        press(m_window->downloadButton());
+        ASSERT_TRUE(m_server.waitUntilHeld());
+    });
+    QElapsedTimer timer;
+    timer.start();
+    delete m_window;
+    m_window = nullptr;
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_EQ(readFile("files/faq.pxm"), m_oldFaq);
+    for (const auto& entry : fs::directory_iterator("files"))
+        EXPECT_EQ(entry.path().filename(), "faq.pxm");
+}
+
+TEST_F(UpdaterWindowTest, UnreachableServerShowsCantOpenUrlOnce) {
+    makeWindow("http://127.0.0.1:" + std::to_string(phonarix::testing::unusedPort()));
+    whileOpen([&] {
+        press(m_window->refreshButton());
+        ASSERT_TRUE(waitUntil([&] { return !m_window->isRefreshing(); }));
+        EXPECT_EQ(internet().rowCount(), 0);
+    });
+    EXPECT_EQ(m_messages, QStringList{QStringLiteral("Error: Can't open URL!")});
+}
+
+TEST_F(UpdaterWindowTest, ASecondRefreshIsIgnoredAndAStaleOneFillsNothing) {
+    m_server.answer("/phonarix/upd/updates.pxm", Answer::heldAt(listOf("faq.pxm#FAQ\r\n"), 0));
+    whileOpen([&] {
+        press(m_window->refreshButton());
+        ASSERT_TRUE(m_server.waitUntilHeld());
+        press(m_window->refreshButton());
+        QTest::qWait(100);
+    });
+    whileOpen([&] {
+        m_server.release();
+        ASSERT_TRUE(waitUntil([&] { return !m_window->isRefreshing(); }));
+        QTest::qWait(50);
+        EXPECT_EQ(internet().rowCount(), 0);
+    });
+    EXPECT_EQ(m_server.log(), std::vector<std::string>{"GET /phonarix/upd/updates.pxm"});
+}
+
+TEST(ByteProgressBar, AZeroMaximumDrawsNoFillAndSizesPast4GiBWork) {
+    QWidget parent;
+    updater::ByteProgressBar bar(&parent, QRect(0, 0, 100, 15));
+    const auto filledColumns = [&] {
+        const QImage image = bar.grab().toImage();
+        int filled = 0;
+        for (int x = 0; x < image.width(); ++x)
+            filled += (image.pixel(x, 1) & 0xFFFFFF) == 0x000080 ? 1 : 0;
+        return filled;
+    };
+    bar.setMaximum(0);
+    bar.setPosition(5000);
+    EXPECT_EQ(filledColumns(), 0);
+    const quint64 big = 6ull << 30;
+    bar.setMaximum(big);
+    bar.setPosition(big / 2);
+    EXPECT_NEAR(filledColumns(), 50, 2);
+    EXPECT_EQ(bar.text(), QStringLiteral("3221225472 bytes"));
+}
