@@ -16,5 +16,25 @@ if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
   exit 1
 fi
 
+# The sample modules served as the update server, so Update and "Обновить список" work here, unless a server is
+# named already. The server stops when the program ends.
+if [ -z "${PHONARIX_UPDATE_SERVER:-}" ]; then
+  port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+  port=""
+  for candidate in 8080 $(seq 18080 18099); do
+    if ! port_in_use "$candidate"; then port="$candidate"; break; fi
+  done
+  if [ -n "$port" ]; then
+    state="$PWD/run/.update-server"
+    PXM="$PWD/build/release/tools/pxm/pxm" bash scripts/serve-updates.sh start build/release/files --port "$port" \
+      --state "$state"
+    serve="$PWD/scripts/serve-updates.sh"
+    trap 'bash "$serve" stop --state "$state"' EXIT
+    export PHONARIX_UPDATE_SERVER="http://127.0.0.1:$port"
+  else
+    echo "run: no free port for the update server (8080, 18080-18099); Update will not find one" >&2
+  fi
+fi
+
 cd run
-exec ../build/release/src/app/phonarix "$@"
+../build/release/src/app/phonarix "$@"

@@ -1,4 +1,4 @@
-// pxm: packs, unpacks and inspects module files. Core only, no Qt.
+// pxm: packs, unpacks and inspects module files, and reads the update server. Core only, no Qt.
 
 #include "verbs.h"
 
@@ -24,6 +24,9 @@ constexpr Verb kVerbs[] = {
     {"table", phonarix::pxm::table, "table [--list] [--columns N] FILE"},
     {"updates", phonarix::pxm::updates, "updates DIR"},
     {"text", phonarix::pxm::text, "text FILE   (the document as UTF-8 plain text)"},
+    {"remote", phonarix::pxm::remote, "remote [--server URL]   (the update server's list as JSON rows)"},
+    {"fetch", phonarix::pxm::fetch,
+     "fetch [--server URL] [--into DIR] NAME...   (download modules into DIR, default files; exit 1 if any failed)"},
 };
 
 void printUsage(std::ostream& out) {

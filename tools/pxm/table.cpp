@@ -2,8 +2,7 @@
 // Like the program's tables it keeps the first N cells of a row (--columns, default 4) and the first
 // 100,000 rows.
 
-#include "modules/table_text.h"
-#include "text/cp1251.h"
+#include "json_rows.h"
 #include "verbs.h"
 
 #include <charconv>
@@ -14,39 +13,6 @@ namespace {
 
 // The widest table the program shows.
 constexpr std::size_t kDefaultColumns = 4;
-
-void appendJsonString(std::string& out, std::string_view utf8) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out += '"';
-    for (const char c : utf8) {
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default:
-            if (static_cast<unsigned char>(c) < 0x20) {
-                out += "\\u00";
-                out += kHex[(c >> 4) & 0xF];
-                out += kHex[c & 0xF];
-            } else {
-                out += c;
-            }
-        }
-    }
-    out += '"';
-}
 
 } // namespace
 
@@ -65,20 +31,8 @@ int table(Args args) {
     const std::string_view file = parsed.positionals[0];
     const Bytes payload = parsed.has("--list") ? listPayload(file) : modulePayload(file);
 
-    modules::TableText rows(columns);
-    rows.load(std::string_view(reinterpret_cast<const char*>(payload.data()), payload.size()));
-    std::string json = "[";
-    for (std::size_t row = 0; row < rows.rowCount(); ++row) {
-        json += row == 0 ? "\n  [" : ",\n  [";
-        for (std::size_t column = 0; column < rows.cellCount(row); ++column) {
-            if (column > 0) {
-                json += ", ";
-            }
-            appendJsonString(json, text::cp1251ToUtf8(*rows.cell(column, row)));
-        }
-        json += ']';
-    }
-    json += rows.rowCount() == 0 ? "]\n" : "\n]\n";
+    const std::string json =
+        jsonRows(std::string_view(reinterpret_cast<const char*>(payload.data()), payload.size()), columns);
     writeStdout(json);
     return 0;
 }

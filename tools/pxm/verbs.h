@@ -13,5 +13,7 @@ int info(Args args);
 int table(Args args);
 int updates(Args args);
 int text(Args args);
+int remote(Args args);
+int fetch(Args args);
 
 } // namespace phonarix::pxm

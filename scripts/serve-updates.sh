@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# Serves a folder of module files as an update server: the tree /phonarix/upd/ with updates.pxm (made by
+# `pxm updates`) and the modules, from nginx on 127.0.0.1 with a private configuration, pid file and logs.
+#
+#   scripts/serve-updates.sh start DIR [--port N] [--state DIR] [--rate R]   (R: nginx limit_rate, e.g. 64k)
+#   scripts/serve-updates.sh stop [--state DIR]
+#
+# start stops a server already running from the same state folder first, so it is safe to repeat; stop does
+# nothing when none runs. pxm comes from $PXM or the first build that has it.
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/.." && pwd)"
+
+usage() {
+  sed -n '4,5p' "$0" | sed 's/^#   /usage: /' >&2
+  exit 2
+}
+
+command="${1:-}"
+[ -n "$command" ] || usage
+shift
+folder=""
+if [ "$command" = start ]; then
+  [ $# -ge 1 ] || usage
+  folder="$1"
+  shift
+fi
+port=8080
+state="${TMPDIR:-/tmp}/phonarix-updates-$(id -u)"
+rate=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --port) port="$2"; shift 2 ;;
+    --state) state="$2"; shift 2 ;;
+    --rate) rate="$2"; shift 2 ;;
+    *) usage ;;
+  esac
+done
+
+stop_server() {
+  local pidfile="$state/nginx.pid"
+  [ -f "$pidfile" ] || return 0
+  local pid
+  pid="$(cat "$pidfile" 2>/dev/null || true)"
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 50); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+  fi
+  rm -f "$pidfile"
+}
+
+find_pxm() {
+  if [ -n "${PXM:-}" ]; then echo "$PXM"; return; fi
+  for build in release ci dev asan-ubsan; do
+    if [ -x "$repo/build/$build/tools/pxm/pxm" ]; then echo "$repo/build/$build/tools/pxm/pxm"; return; fi
+  done
+  echo "serve-updates: no pxm found; build it first or set PXM" >&2
+  exit 1
+}
+
+case "$command" in
+  stop)
+    stop_server
+    ;;
+  start)
+    [ -d "$folder" ] || { echo "serve-updates: $folder is not a folder" >&2; exit 1; }
+    nginx="$(command -v nginx || echo /usr/sbin/nginx)"
+    [ -x "$nginx" ] || { echo "serve-updates: nginx is not installed (scripts/setup.sh installs it)" >&2; exit 1; }
+    pxm="$(find_pxm)"
+    stop_server
+    mkdir -p "$state/tree" "$state/temp"
+    state="$(cd "$state" && pwd)"
+    rm -f "$state/tree/"*.pxm
+    cp "$folder"/*.pxm "$state/tree/" 2>/dev/null || true
+    rm -f "$state/tree/updates.pxm"
+    "$pxm" updates "$state/tree" >"$state/updates.pxm.new"
+    mv "$state/updates.pxm.new" "$state/tree/updates.pxm"
+    # One process (no master), as a daemon that writes its pid file; everything it writes stays under $state.
+    cat >"$state/nginx.conf" <<CONF
+master_process off;
+daemon on;
+worker_processes 1;
+pid $state/nginx.pid;
+error_log $state/error.log warn;
+events { worker_connections 64; }
+http {
+  access_log $state/access.log;
+  client_body_temp_path $state/temp/body;
+  proxy_temp_path $state/temp/proxy;
+  fastcgi_temp_path $state/temp/fastcgi;
+  uwsgi_temp_path $state/temp/uwsgi;
+  scgi_temp_path $state/temp/scgi;
+  default_type application/octet-stream;
+  sendfile on;
+  server {
+    listen 127.0.0.1:$port;
+    location /phonarix/upd/ {
+      alias $state/tree/;
+      limit_rate $rate;
+    }
+  }
+}
+CONF
+    "$nginx" -p "$state" -c "$state/nginx.conf" -e "$state/error.log" 2>"$state/start.log" || {
+      cat "$state/start.log" >&2
+      exit 1
+    }
+    for _ in $(seq 50); do
+      [ -s "$state/nginx.pid" ] && break
+      sleep 0.1
+    done
+    echo "serving $folder at http://127.0.0.1:$port/phonarix/upd/"
+    ;;
+  *)
+    usage
+    ;;
+esac

@@ -1,0 +1,14 @@
+#pragma once
+
+// Rows of Windows-1251 table text printed as one JSON array of arrays of UTF-8 strings (pxm table, pxm remote).
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace phonarix::pxm {
+
+// The JSON text, ending in a line break; `columns` cells at most per row.
+std::string jsonRows(std::string_view tableText, std::size_t columns);
+
+} // namespace phonarix::pxm
