@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# The updater end to end against a real nginx on a free loopback port, serving a tree made by `pxm updates`
+# (scripts/serve-updates.sh):
+#   1. pxm remote lists the offer; pxm fetch installs a module and reports a missing one;
+#   2. pxm fetch killed with SIGKILL during a slow (rate-limited) download leaves the old module intact;
+#   3. the program itself: Update, "Обновить список", Space, "Загрузить выбранные", then SIGKILL during the
+#      download: the old module is intact; a fetch afterwards installs the new one.
+#
+# Usage: run_updater_e2e.sh PXM PHONARIX REPO
+# Exit 0 passed, 1 failed, 77 skipped (no nginx or no X tools; under CI=1 these fail instead).
+set -euo pipefail
+
+pxm=$(realpath "${1:?usage: run_updater_e2e.sh PXM PHONARIX REPO}")
+program=$(realpath "${2:?}")
+repo=$(realpath "${3:?}")
+
+skip() {
+  if [ -n "${CI:-}" ]; then echo "FAIL (CI): $*" >&2; exit 1; fi
+  echo "SKIP: $*" >&2
+  exit 77
+}
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+command -v nginx >/dev/null || [ -x /usr/sbin/nginx ] || skip "nginx is missing (scripts/setup.sh installs nginx-light)"
+for tool in xdotool xdpyinfo Xvfb; do command -v "$tool" >/dev/null || skip "$tool is missing"; done
+
+work=$(mktemp -d /tmp/phonarix-updater-e2e.XXXXXX)
+state="$work/server"
+program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill -9 "$program_pid" 2>/dev/null || true
+  bash "$repo/scripts/serve-updates.sh" stop --state "$state" || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+# shellcheck source=../../../scripts/xserver.sh
+source "$repo/scripts/xserver.sh"
+
+port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+port=""
+for _ in $(seq 50); do
+  candidate=$((20000 + RANDOM % 20000))
+  if ! port_in_use "$candidate"; then port=$candidate; break; fi
+done
+[ -n "$port" ] || fail "no free port"
+server="http://127.0.0.1:$port"
+
+# The offer: a small links.pxm and a 3 MB faq.pxm that takes about 15 s at the rate limit.
+mkdir -p "$work/offer" "$work/old"
+printf 'name#http://new.example/\r\n' >"$work/links.txt"
+"$pxm" pack --kind 3 --version 2.0.0 "$work/links.txt" "$work/offer/links.pxm"
+head -c 3000000 /dev/urandom >"$work/big.bin"
+"$pxm" pack --kind 2 --version 2.0.0 "$work/big.bin" "$work/offer/faq.pxm"
+printf 'old faq\r\n' >"$work/old.txt"
+"$pxm" pack --kind 2 --version 1.0.0 "$work/old.txt" "$work/old/faq.pxm"
+
+PXM="$pxm" bash "$repo/scripts/serve-updates.sh" start "$work/offer" --port "$port" --state "$state" --rate 200k
+
+echo "== pxm remote"
+"$pxm" remote --server "$server" >"$work/remote.json"
+grep -q '"faq.pxm", "FAQ (Вопросы и ответы)", "2.0.0"' "$work/remote.json" || fail "remote: $(cat "$work/remote.json")"
+grep -q '"links.pxm"' "$work/remote.json" || fail "remote lists no links.pxm"
+
+echo "== pxm fetch"
+mkdir -p "$work/app/files"
+cp "$work/old/faq.pxm" "$work/app/files/faq.pxm"
+status=0
+"$pxm" fetch --server "$server" --into "$work/app/files" links.pxm missing.pxm >"$work/fetch.out" || status=$?
+[ "$status" -eq 1 ] || fail "fetch with a missing name exited $status"
+grep -qP '^links.pxm\tinstalled\t[0-9]+$' "$work/fetch.out" || fail "fetch: $(cat "$work/fetch.out")"
+grep -qP '^missing.pxm\tfailed\t' "$work/fetch.out" || fail "fetch: $(cat "$work/fetch.out")"
+cmp -s "$work/offer/links.pxm" "$work/app/files/links.pxm" || fail "links.pxm differs from the offer"
+
+wait_for_staging() {
+  for _ in $(seq 100); do
+    if compgen -G "$work/app/files/.faq.pxm.*.part" >/dev/null; then
+      local part
+      part=$(compgen -G "$work/app/files/.faq.pxm.*.part" | head -1)
+      [ "$(stat -c %s "$part" 2>/dev/null || echo 0)" -gt 100000 ] && return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+echo "== pxm fetch killed mid-download"
+"$pxm" fetch --server "$server" --into "$work/app/files" faq.pxm >/dev/null &
+fetch_pid=$!
+wait_for_staging || fail "the download never started"
+kill -9 "$fetch_pid"
+wait "$fetch_pid" 2>/dev/null || true
+cmp -s "$work/old/faq.pxm" "$work/app/files/faq.pxm" || fail "faq.pxm changed after SIGKILL of pxm fetch"
+rm -f "$work/app/files/".faq.pxm.*.part
+
+echo "== the program killed mid-download"
+start_xserver
+read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
+cd "$work/app"
+PHONARIX_UPDATE_SERVER="$server" "$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+main=""
+for _ in $(seq 100); do
+  main=$(xdotool search --name '^Universal Phonarix$' 2>/dev/null | head -1 || true)
+  [ -n "$main" ] && break
+  sleep 0.1
+done
+[ -n "$main" ] || fail "the program's window never appeared"
+sleep 1
+main_x=$((screen_w / 2 - 375))
+main_y=$((screen_h / 2 - 275))
+upd_x=$((screen_w / 2 - 289))
+upd_y=$((screen_h / 2 - 181))
+click() { xdotool mousemove "$1" "$2" click 1; sleep 0.5; }
+click $((main_x + 680)) $((main_y + 427))   # Update
+click $((upd_x + 382)) $((upd_y + 337))     # Обновить список
+sleep 1
+click $((upd_x + 150)) $((upd_y + 330))     # the internet list, below its rows: focus
+xdotool key Down space
+sleep 0.3
+click $((upd_x + 512)) $((upd_y + 337))     # Загрузить выбранные
+wait_for_staging || fail "the program's download never started (see $work/program.log)"
+kill -9 "$program_pid"
+wait "$program_pid" 2>/dev/null || true
+program_pid=""
+cmp -s "$work/old/faq.pxm" "$work/app/files/faq.pxm" || fail "faq.pxm changed after SIGKILL of the program"
+
+echo "== a later fetch installs it"
+"$pxm" fetch --server "$server" --into "$work/app/files" links.pxm >/dev/null || fail "fetch after the kill"
+echo "PASS"
