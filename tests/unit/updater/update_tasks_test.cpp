@@ -1,0 +1,127 @@
+#include "http_server.h"
+#include "module_writer.h"
+#include "modules/lzma_decoder.h"
+#include "scratch_dir.h"
+#include "ui/threading/gui_handoff.h"
+#include "updater/qt/update_tasks.h"
+
+#include <QCoreApplication>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+using namespace phonarix;
+namespace fs = std::filesystem;
+using modules::testing::textOf;
+using phonarix::testing::Answer;
+using phonarix::testing::TestHttpServer;
+
+namespace {
+
+// The tasks with a Qt Core application as the GUI thread; run in the thread-sanitizer build too.
+class UpdateTasks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_dir.isValid());
+        m_app.emplace(s_argc, s_argv);
+        modules::testing::writeFile("files/faq.pxm", m_old);
+    }
+    void TearDown() override {
+        m_server.release();
+        QCoreApplication::processEvents();
+        m_app.reset();
+        ui::handoff::restartForTests();
+    }
+    static bool waitUntil(const std::function<bool()>& done) { return QTest::qWaitFor(done, 10000); }
+
+    modules::testing::ScratchDir m_dir;
+    TestHttpServer m_server;
+    std::optional<QCoreApplication> m_app;
+    modules::testing::Bytes m_old = modules::testing::moduleWithPayload("old");
+
+private:
+    static inline char s_name[] = "updater_task_tests";
+    static inline char* s_argv[] = {s_name, nullptr};
+    static inline int s_argc = 1;
+};
+
+} // namespace
+
+TEST_F(UpdateTasks, EventsArriveOnTheGuiThreadInOrder) {
+    const std::string module = textOf(modules::testing::moduleWithPayload(modules::testing::incompressible(3000)));
+    m_server.answer("/phonarix/upd/faq.pxm", Answer::of(module));
+    m_server.answer("/phonarix/upd/updates.pxm",
+                    Answer::of(textOf(modules::encodeLzmaAlone(modules::testing::bytesOf("faq.pxm#x\r\n")))));
+    QThread* gui = QThread::currentThread();
+    std::vector<std::string> seen;
+    bool allOnGui = true;
+    const auto note = [&](std::string what) {
+        allOnGui = allOnGui && QThread::currentThread() == gui;
+        seen.push_back(std::move(what));
+    };
+
+    updater::RefreshTask refresh;
+    QObject::connect(&refresh, &updater::RefreshTask::listReady,
+                     [&](const QByteArray& text) { note("list " + text.toStdString()); });
+    QObject::connect(&refresh, &updater::RefreshTask::ended, [&] { note("refresh ended"); });
+    ASSERT_TRUE(refresh.start(m_server.base(), {}));
+    EXPECT_FALSE(refresh.start(m_server.base(), {}));
+    ASSERT_TRUE(waitUntil([&] { return !refresh.busy(); }));
+
+    updater::DownloadTask download;
+    QObject::connect(&download, &updater::DownloadTask::showForSize,
+                     [&](quint64 s) { note("show " + std::to_string(s)); });
+    QObject::connect(&download, &updater::DownloadTask::progress,
+                     [&](quint64 p) { note("progress " + std::to_string(p)); });
+    QObject::connect(&download, &updater::DownloadTask::installed,
+                     [&](const QString& name, quint64) { note("installed " + name.toStdString()); });
+    QObject::connect(&download, &updater::DownloadTask::ended,
+                     [&](bool complete) { note(complete ? "ended" : "ended early"); });
+    ASSERT_TRUE(download.start({m_server.base(), "files", {"faq.pxm"}, {}}));
+    EXPECT_FALSE(download.start({m_server.base(), "files", {"faq.pxm"}, {}}));
+    ASSERT_TRUE(waitUntil([&] { return !download.busy(); }));
+
+    EXPECT_TRUE(allOnGui);
+    ASSERT_GE(seen.size(), 6u);
+    EXPECT_EQ(seen[0], "list faq.pxm#x\r\n");
+    EXPECT_EQ(seen[1], "refresh ended");
+    EXPECT_EQ(seen[2], "show " + std::to_string(module.size()));
+    EXPECT_EQ(seen[3], "progress 1025");
+    EXPECT_EQ(seen[seen.size() - 3], "progress " + std::to_string(module.size()));
+    EXPECT_EQ(seen[seen.size() - 2], "installed faq.pxm");
+    EXPECT_EQ(seen.back(), "ended");
+}
+
+TEST_F(UpdateTasks, DestroyingATaskMidTransferCancelsJoinsAndCleansUp) {
+    const std::string module = textOf(modules::testing::moduleWithPayload(modules::testing::incompressible(20000)));
+    m_server.answer("/phonarix/upd/faq.pxm", Answer::heldAt(module, 4100));
+    auto download = std::make_unique<updater::DownloadTask>();
+    quint64 lastProgress = 0;
+    QObject::connect(download.get(), &updater::DownloadTask::progress, [&](quint64 p) { lastProgress = p; });
+    ASSERT_TRUE(download->start({m_server.base(), "files", {"faq.pxm"}, {}}));
+    ASSERT_TRUE(waitUntil([&] { return lastProgress == 4100; }));
+
+    const auto started = std::chrono::steady_clock::now();
+    download.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+    EXPECT_EQ(modules::testing::readFile("files/faq.pxm"), m_old);
+    for (const auto& entry : fs::directory_iterator("files"))
+        EXPECT_EQ(entry.path().filename(), "faq.pxm");
+}
+
+TEST_F(UpdateTasks, ShutdownOfTheHandOffReleasesAWaitingWorker) {
+    m_server.answer("/phonarix/upd/faq.pxm",
+                    Answer::of(textOf(modules::testing::moduleWithPayload(modules::testing::incompressible(50000)))));
+    auto download = std::make_unique<updater::DownloadTask>();
+    ASSERT_TRUE(download->start({m_server.base(), "files", {"faq.pxm"}, {}}));
+    // The worker's first event is queued and it waits; the program's shutdown drops it, then the task goes.
+    while (ui::handoff::queuedForTests() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ui::handoff::shutdown();
+    download.reset();
+    EXPECT_EQ(modules::testing::readFile("files/faq.pxm"), m_old);
+}
