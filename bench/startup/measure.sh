@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Start-up to the first painted main window, and peak memory, of the program against an empty
-# frameless Qt window; then how often the idle program wakes with the pointer outside its window.
+# frameless Qt window (and the program's peak once its start-up has finished); then how often the idle program wakes with the pointer outside its window.
 # Usage: bench/startup/measure.sh [BUILD_DIR] [RUNS]   (needs an X display; a release build is best)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -18,9 +18,12 @@ cp "$build"/files/*.pxm "$work/files/" 2>/dev/null || true
 measure() { # prints "median_seconds max_rss_kib"
   local -a times=() rss=()
   for _ in $(seq "$runs"); do
-    out=$(cd "$work" && PHONARIX_QUIT_AFTER_FIRST_PAINT=1 /usr/bin/time -f "%e %M" "$@" 2>&1 >/dev/null | tail -n 1)
-    times+=("${out% *}")
-    rss+=("${out#* }")
+    # Wall time from the shell's microsecond clock (time's own %e has 10 ms steps); peak memory from time.
+    start=$EPOCHREALTIME
+    out=$(cd "$work" && PHONARIX_QUIT_AFTER_FIRST_PAINT=1 /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -n 1)
+    end=$EPOCHREALTIME
+    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }')")
+    rss+=("$out")
   done
   printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%s ", a[int((NR+1)/2)]}'
   printf '%s\n' "${rss[@]}" | sort -n | tail -n 1
@@ -28,7 +31,10 @@ measure() { # prints "median_seconds max_rss_kib"
 
 read -r p_time p_rss < <(measure "$program")
 read -r m_time m_rss < <(measure "$minimal")
-echo "phonarix:        median ${p_time} s, peak ${p_rss} KiB"
+# The program finishes its start-up (printer, secondary windows, cursor) after the first paint, which the runs
+# above stop at: its peak once started comes from a run of one second.
+settled=$(cd "$work" && /usr/bin/time -f "%M" timeout -s TERM 1 "$program" 2>&1 >/dev/null | tail -n 1 || true)
+echo "phonarix:        median ${p_time} s, peak ${p_rss} KiB to the first paint, ${settled} KiB once started"
 echo "minimal window:  median ${m_time} s, peak ${m_rss} KiB"
 awk -v a="$p_time" -v b="$m_time" -v c="$p_rss" -v d="$m_rss" \
   'BEGIN { printf "ratio: time %.2fx, memory %.2fx\n", (b > 0 ? a / b : 0), c / d }'

@@ -19,8 +19,9 @@ class SingleInstance;
 class Views;
 
 // The program from start-up to its end: the steps run in a fixed order, so that the printer is known
-// before any window exists and the cursor file lives only while the windows load it. It builds every
-// window and wires them together in one place (buildWindows).
+// before anything can be printed and the cursor file lives only while the windows load it. It builds every
+// window and wires them together: the main window and its views in buildWindows, the rest in
+// buildSecondaryWindows.
 class Program {
 public:
     static constexpr const char* kCreditsWord = "tmd";
@@ -32,8 +33,13 @@ public:
     Program& operator=(const Program&) = delete;
 
     // Runs start-up up to the shown main window. Returns false when the credits box was shown
-    // instead: then no window exists and the program ends with exit code 0.
+    // instead: then no window exists and the program ends with exit code 0. The rest (the printer, the
+    // secondary windows, the cursor and Init) follows from the event loop right after the main window first
+    // painted, or at once by finishStartUp().
     bool start();
+    // Looks up the printer, builds the secondary windows hidden and installs the cursor; only the first call acts.
+    void finishStartUp();
+    bool startUpFinished() const { return m_startUpFinished; }
 
     static bool isCreditsRequest(const QStringList& arguments);
 
@@ -47,6 +53,7 @@ public:
 
 private:
     void buildWindows();
+    void buildSecondaryWindows();
     void installCursor();
 
     QStringList m_arguments;
@@ -56,6 +63,7 @@ private:
     Views* m_views = nullptr;   // owned by the main window
     SecondaryWindows m_windows; // owned by the main window
     std::unique_ptr<ui::AnimatedCursor> m_cursor;
+    bool m_startUpFinished = false;
 };
 
 // The whole program: start-up, the event loop, shutdown. Returns the exit code.

@@ -32,6 +32,11 @@ public:
     Views(QWidget& window, WindowCommands& commands, DocumentPrinter printer, const SecondaryWindows& windows);
     ~Views() override;
 
+    // The printer and the secondary windows may come after the views are built (the program finishes its
+    // start-up once the main window is on screen).
+    void setPrinter(DocumentPrinter printer) { m_printer = std::move(printer); }
+    void setWindows(const SecondaryWindows& windows) { m_windows = windows; }
+
     void topicRequest(const QString& moduleName);
     void faq();
     void more();

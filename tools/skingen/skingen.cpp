@@ -1,4 +1,5 @@
 // Draws the program's skin and icon: skingen <resources folder>
+// and the icon alone at another size, for the desktop's icon theme: skingen --icon SIZE FILE
 //
 // skin.png: 750 x 550, 24-bit RGB, an abstract dark picture (glows, wave arcs, a faint dot grid). Pixels whose red
 // and blue are both 255 are cut out of the window shape; the picture has none except the key colour #FF00FF that
@@ -87,12 +88,14 @@ QImage drawSkin() {
     return rgb;
 }
 
-QImage drawIcon() {
+// Drawn on a 64-unit grid and scaled, so every size shows the same picture; at 64 the scale is exactly 1.
+QImage drawIcon(int size = 64) {
     constexpr int kSize = 64;
-    QImage image(kSize, kSize, QImage::Format_ARGB32);
+    QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / qreal(kSize), size / qreal(kSize));
 
     QLinearGradient tile(0, 0, kSize, kSize);
     tile.setColorAt(0, QColor(0x1F, 0x6E, 0x7C));
@@ -137,8 +140,17 @@ bool save(const QImage& image, const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && QLatin1String(argv[1]) == QLatin1String("--icon")) {
+        bool number = false;
+        const int size = QString::fromLocal8Bit(argv[2]).toInt(&number);
+        if (!number || size < 16 || size > 1024) {
+            std::fprintf(stderr, "skingen: icon size must be 16 to 1024 pixels\n");
+            return 2;
+        }
+        return save(drawIcon(size), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: skingen <resources folder>\n");
+        std::fprintf(stderr, "usage: skingen <resources folder>\n       skingen --icon SIZE FILE\n");
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);

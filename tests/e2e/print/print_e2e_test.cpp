@@ -70,6 +70,7 @@ TEST(PrintEndToEnd, PrintButtonSendsTheWholeDocumentToTheDefaultPrinter) {
 
     Program program({QStringLiteral("phonarix")});
     ASSERT_TRUE(program.start());
+    ASSERT_TRUE(waitUntil([&] { return program.startUpFinished(); }));
     ASSERT_EQ(program.printer().printerName(), queue);
     Views& views = *program.views();
     phonarix::ui::GradientButton* setool = nullptr;

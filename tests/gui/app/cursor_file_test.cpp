@@ -71,6 +71,7 @@ TEST_F(LinkedCursorName, StartingTheProgramLeavesTheLinkedFileAlone) {
     {
         Program program(QStringList{QStringLiteral("phonarix")});
         ASSERT_TRUE(program.start());
+        ASSERT_TRUE(waitUntil([&] { return program.startUpFinished(); }));
         EXPECT_NE(program.mainWindow()->cursor().shape(), Qt::ArrowCursor); // the cursor still loaded
     }
     phonarix::ui::handoff::restartForTests(); // the program shuts the hand-off on its way out

@@ -4,6 +4,7 @@
 #include "gui_support.h"
 #include "ui/services/message_box.h"
 #include "ui/threading/gui_handoff.h"
+#include "windows/cables_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -68,12 +69,18 @@ TEST_F(ProgramStart, CreditsShowTheBoxAndCreateNoWindowNorCursorFile) {
     EXPECT_TRUE(QDir(QStringLiteral("files")).isEmpty());
 }
 
-TEST_F(ProgramStart, ShowsTheWindowAndRemovesTheCursorFile) {
+// The main window is shown first; the printer, the secondary windows and the cursor follow its first paint.
+TEST_F(ProgramStart, ShowsTheWindowThenFinishesStartUpAndRemovesTheCursorFile) {
     QDir().mkdir(QStringLiteral("files"));
     Program program(args({}));
     ASSERT_TRUE(program.start());
     ASSERT_NE(program.mainWindow(), nullptr);
     EXPECT_TRUE(program.mainWindow()->isVisible());
+    EXPECT_FALSE(program.startUpFinished());
+    EXPECT_EQ(program.windows().cables, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return program.startUpFinished(); }));
+    EXPECT_NE(program.windows().cables, nullptr);
+    EXPECT_FALSE(program.windows().cables->isVisible());
     EXPECT_FALSE(QFile::exists(QString::fromLatin1(Program::kCursorFile)));
     EXPECT_NE(program.mainWindow()->cursor().shape(), Qt::ArrowCursor); // our animated cursor is a bitmap
 }
@@ -81,6 +88,7 @@ TEST_F(ProgramStart, ShowsTheWindowAndRemovesTheCursorFile) {
 TEST_F(ProgramStart, StartsWithoutFilesFolderWithTheArrow) {
     Program program(args({}));
     ASSERT_TRUE(program.start());
+    ASSERT_TRUE(waitUntil([&] { return program.startUpFinished(); }));
     EXPECT_TRUE(program.mainWindow()->isVisible());
     EXPECT_EQ(program.mainWindow()->cursor().shape(), Qt::ArrowCursor);
     EXPECT_FALSE(QDir(QStringLiteral("files")).exists());

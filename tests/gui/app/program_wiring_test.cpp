@@ -55,6 +55,7 @@ protected:
         qApp->installEventFilter(&m_cursorOrder);
         m_program = std::make_unique<app::Program>(QStringList{QStringLiteral("phonarix")});
         ASSERT_TRUE(m_program->start());
+        ASSERT_TRUE(waitUntil([&] { return m_program->startUpFinished(); }));
         m_window = m_program->mainWindow();
         m_views = m_program->views();
         m_created = m_program->windows();

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The installed launcher, run against a temporary HOME: the first run makes the data folder, seeds it with the
+# sample documents and starts the program there; a later run brings back a missing document and keeps the ones
+# the user changed or downloaded.
+# Usage: check_launcher.sh BUILD_DIR   (needs an X display: the real program is started once)
+set -euo pipefail
+build=$(realpath "$1")
+source "$(dirname "$0")/install_lib.sh"
+[ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1 || skip "no X display (source scripts/xserver.sh; start_xserver)"
+
+prefix=$work/prefix
+install_build "$build" "$prefix"
+shipped=$prefix/share/phonarix/files
+home=$work/home
+mkdir -p "$home"
+data=$home/.local/share/phonarix
+
+# The real program, started by the launcher, quits after its first paint.
+env -u XDG_DATA_HOME HOME="$home" PHONARIX_QUIT_AFTER_FIRST_PAINT=1 timeout 60 "$prefix/bin/phonarix" ||
+  fail "the launcher or the program it started failed"
+for module in "$shipped"/*.pxm; do
+  cmp -s "$module" "$data/files/${module##*/}" || fail "first run did not seed ${module##*/}"
+done
+[ "$(find "$data/files" -type f | wc -l)" -eq 15 ] || fail "the data folder holds other files than the fifteen documents"
+
+# From here on a stand-in program tells where and with what it was started.
+stand_in() {
+  rm -f "$prefix/libexec/phonarix/phonarix"
+  cat >"$prefix/libexec/phonarix/phonarix" <<'SH'
+#!/bin/sh
+pwd >"$PHONARIX_REPORT"
+printf '%s\n' "$@" >>"$PHONARIX_REPORT"
+SH
+  chmod +x "$prefix/libexec/phonarix/phonarix"
+}
+stand_in
+report=$work/report
+
+# Second run: a document the user changed and one downloaded newer stay; one the user deleted comes back.
+printf 'changed by the user' >"$data/files/faq.pxm"
+printf 'downloaded newer' >"$data/files/links.pxm"
+rm "$data/files/cda.pxm"
+printf 'the user own' >"$data/files/mine.pxm"
+(cd / && env -u XDG_DATA_HOME HOME="$home" PHONARIX_REPORT="$report" "$prefix/bin/phonarix" "first arg" tmd) ||
+  fail "second run failed"
+[ "$(cat "$data/files/faq.pxm")" = 'changed by the user' ] || fail "second run overwrote the changed faq.pxm"
+[ "$(cat "$data/files/links.pxm")" = 'downloaded newer' ] || fail "second run overwrote the downloaded links.pxm"
+[ "$(cat "$data/files/mine.pxm")" = 'the user own' ] || fail "second run touched the user's own file"
+cmp -s "$shipped/cda.pxm" "$data/files/cda.pxm" || fail "second run did not bring back the deleted cda.pxm"
+printf '%s\n' "$data" "first arg" tmd | diff -u - "$report" || fail "the program was not started in the data folder with its arguments"
+[ -z "$(find "$data/files" -name '.*')" ] || fail "a temporary copy was left in the data folder"
+
+# XDG_DATA_HOME is used when absolute and ignored when relative.
+HOME="$home" XDG_DATA_HOME="$work/xdg" PHONARIX_REPORT="$report" "$prefix/bin/phonarix" || fail "run with XDG_DATA_HOME failed"
+[ "$(head -n 1 "$report")" = "$work/xdg/phonarix" ] && [ -f "$work/xdg/phonarix/files/faq.pxm" ] ||
+  fail "XDG_DATA_HOME was not used"
+(cd "$work" && HOME="$home" XDG_DATA_HOME=relative PHONARIX_REPORT="$report" "$prefix/bin/phonarix") ||
+  fail "run with a relative XDG_DATA_HOME failed"
+[ "$(head -n 1 "$report")" = "$data" ] && [ ! -e "$work/relative" ] || fail "a relative XDG_DATA_HOME was not ignored"
+
+# A data folder that cannot be made (HOME is a file, which stops root too): a clear message, and the program is
+# not started.
+printf 'not a folder' >"$work/home-file"
+rm -f "$report"
+if message=$(HOME="$work/home-file" XDG_DATA_HOME="" PHONARIX_REPORT="$report" "$prefix/bin/phonarix" 2>&1); then
+  fail "the launcher went on without a data folder"
+fi
+[[ "$message" == *"cannot make the folder"* ]] || fail "no clear message for a folder that cannot be made: $message"
+[ ! -e "$report" ] || fail "the program was started without a data folder"
+echo "launcher: ok"
