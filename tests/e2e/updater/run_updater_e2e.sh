@@ -32,9 +32,11 @@ cleanup() {
   bash "$repo/scripts/serve-updates.sh" stop --state "$state" || true
   rm -rf "$work"
 }
-trap cleanup EXIT
 # shellcheck source=../../../scripts/xserver.sh
 source "$repo/scripts/xserver.sh"
+# Started before our trap: start_xserver sets an EXIT trap of its own, which ours then takes over.
+start_xserver
+trap 'cleanup; kill "${PHONARIX_WM_PID:-}" "${PHONARIX_XVFB_PID:-}" 2>/dev/null || true' EXIT
 
 port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 port=""
@@ -93,7 +95,6 @@ cmp -s "$work/old/faq.pxm" "$work/app/files/faq.pxm" || fail "faq.pxm changed af
 rm -f "$work/app/files/".faq.pxm.*.part
 
 echo "== the program killed mid-download"
-start_xserver
 read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
 cd "$work/app"
 PHONARIX_UPDATE_SERVER="$server" "$program" >"$work/program.log" 2>&1 &
