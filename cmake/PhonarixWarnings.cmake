@@ -3,6 +3,11 @@
 function(phonarix_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
                                            -Wcast-align -Wimplicit-fallthrough)
+  # GCC 12 at -O3 warns of overlapping copies inside its own std::string ("literal" + std::string&&), GCC bug
+  # 105329; the release build would fail on it.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(PHONARIX_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
