@@ -5,8 +5,9 @@
 // Where the program's own assets sit among the compiled-in resources.
 namespace phonarix::resources {
 
-inline QString skinPath() {
-    return QStringLiteral(":/skin.png");
+// The skin's pixels: read them with skinImage() (skin_image.h).
+inline QString skinPixelsPath() {
+    return QStringLiteral(":/skin.ppm");
 }
 inline QString iconPath() {
     return QStringLiteral(":/icon.png");

@@ -5,6 +5,7 @@
 #include "app/window_menu.h"
 #include "app/window_shape.h"
 #include "resource_paths.h"
+#include "skin_image.h"
 #include "ui/services/builtin_texts.h"
 #include "ui/services/fonts.h"
 #include "ui/services/look.h"
@@ -24,7 +25,7 @@ enum MenuItem { HideToTray = 0, Minimise = 1 };
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_skin(resources::skinPath()),
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_skin(resources::skinImage()),
       m_joint(QColor(layout::kJointActive)) {
     setWindowTitle(QStringLiteral("Universal Phonarix"));
     setWindowIcon(QIcon(resources::iconPath()));

@@ -1,5 +1,6 @@
 #include "app/window_shape.h"
 #include "resource_paths.h"
+#include "skin_image.h"
 
 #include <QImage>
 
@@ -37,7 +38,7 @@ TEST(WindowShape, RowRunsBecomeRectangles) {
 
 // The program's own skin cuts the two top corners as a rounded outline and keeps the bottom square.
 TEST(WindowShape, SkinRoundsTopCornersOnly) {
-    const QImage skin(phonarix::resources::skinPath());
+    const QImage skin = phonarix::resources::skinImage();
     ASSERT_EQ(skin.size(), QSize(750, 550));
     const QRegion shape = shapeFromSkin(skin);
     const int cutPerRow[] = {6, 4, 3, 2, 1, 1, 0};
