@@ -5,12 +5,12 @@
 // Where the program's own assets sit among the compiled-in resources.
 namespace phonarix::resources {
 
-// The skin's pixels: read them with skinImage() (skin_image.h).
+// The skin's and the icon's pixels: read them with skinImage() and iconImage() (raw_images.h).
 inline QString skinPixelsPath() {
     return QStringLiteral(":/skin.ppm");
 }
-inline QString iconPath() {
-    return QStringLiteral(":/icon.png");
+inline QString iconPixelsPath() {
+    return QStringLiteral(":/icon.pam");
 }
 inline QString cursorPath() {
     return QStringLiteral(":/cursor.ani");

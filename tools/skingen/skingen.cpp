@@ -1,6 +1,6 @@
 // Draws the program's skin and icon: skingen <resources folder>
 // and the icon alone at another size, for the desktop's icon theme: skingen --icon SIZE FILE
-// and the skin's pixels as a binary PPM, which the program shows without an image decoder: skingen --pixels PNG PPM
+// and a picture's pixels as Netpbm, which the program shows without an image decoder: skingen --pixels PNG OUT
 //
 // skin.png: 750 x 550, 24-bit RGB, an abstract dark picture (glows, wave arcs, a faint dot grid). Pixels whose red
 // and blue are both 255 are cut out of the window shape; the picture has none except the key colour #FF00FF that
@@ -129,18 +129,25 @@ QImage drawIcon(int size = 64) {
     return image;
 }
 
-// Binary PPM ("P6"), 8 bits a channel: the layout resources/skin_image.cpp reads.
+// Netpbm, 8 bits a channel: a binary PPM for a picture without alpha, a PAM of RGB_ALPHA tuples for one with it;
+// the layouts resources/raw_images.cpp reads.
 bool savePixels(const QString& pngPath, const QString& path) {
-    const QImage image = QImage(pngPath).convertToFormat(QImage::Format_RGB888);
+    const QImage png(pngPath);
+    const bool alpha = png.hasAlphaChannel();
+    const QImage image = png.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
     QSaveFile file(path);
     if (image.isNull() || !file.open(QIODevice::WriteOnly)) {
         std::fprintf(stderr, "skingen: cannot read %s or write %s\n", qPrintable(pngPath), qPrintable(path));
         return false;
     }
-    file.write(QByteArray("P6\n") + QByteArray::number(image.width()) + ' ' + QByteArray::number(image.height()) +
-               "\n255\n");
+    const QByteArray width = QByteArray::number(image.width());
+    const QByteArray height = QByteArray::number(image.height());
+    file.write(alpha
+                   ? "P7\nWIDTH " + width + "\nHEIGHT " + height + "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"
+                   : "P6\n" + width + ' ' + height + "\n255\n");
+    const qsizetype rowBytes = qsizetype(image.width()) * (alpha ? 4 : 3);
     for (int y = 0; y < image.height(); ++y)
-        file.write(reinterpret_cast<const char*>(image.constScanLine(y)), qsizetype(image.width()) * 3);
+        file.write(reinterpret_cast<const char*>(image.constScanLine(y)), rowBytes);
     if (!file.commit()) {
         std::fprintf(stderr, "skingen: cannot write %s\n", qPrintable(path));
         return false;
@@ -173,7 +180,7 @@ int main(int argc, char** argv) {
         return savePixels(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
     if (argc != 2) {
         std::fprintf(stderr, "usage: skingen <resources folder>\n       skingen --icon SIZE FILE\n"
-                             "       skingen --pixels PNG PPM\n");
+                             "       skingen --pixels PNG OUT\n");
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);

@@ -1,6 +1,6 @@
 #include "app/window_shape.h"
+#include "raw_images.h"
 #include "resource_paths.h"
-#include "skin_image.h"
 
 #include <QImage>
 

@@ -1,5 +1,5 @@
+#include "raw_images.h"
 #include "resource_paths.h"
-#include "skin_image.h"
 
 #include <QFile>
 #include <QImage>
@@ -29,30 +29,44 @@ TEST(Skin, IsA24BitPictureWithOnlyTheTopCornersKeyed) {
     }
 }
 
-// The program shows the skin from raw pixels the build makes: they must be skin.png's, pixel for pixel.
-TEST(Skin, CompiledInPixelsAreThoseOfTheCommittedPicture) {
-    const QImage png(QStringLiteral(PHONARIX_RESOURCES_DIR "/skin.png"));
-    ASSERT_FALSE(png.isNull());
-    EXPECT_EQ(phonarix::resources::skinImage(), png.convertToFormat(QImage::Format_RGB888));
+// The program shows the skin and the icon from raw pixels the build makes: they must be the committed pictures,
+// pixel for pixel.
+TEST(RawImages, AreThoseOfTheCommittedPictures) {
+    const QImage skin(QStringLiteral(PHONARIX_RESOURCES_DIR "/skin.png"));
+    const QImage icon(QStringLiteral(PHONARIX_RESOURCES_DIR "/icon.png"));
+    ASSERT_FALSE(skin.isNull());
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(phonarix::resources::skinImage(), skin.convertToFormat(QImage::Format_RGB888));
+    EXPECT_EQ(phonarix::resources::iconImage(), icon.convertToFormat(QImage::Format_RGBA8888));
+    EXPECT_TRUE(phonarix::resources::iconImage().hasAlphaChannel());
+    EXPECT_TRUE(QFile::exists(phonarix::resources::cursorPath()));
 }
 
-TEST(Skin, PpmReaderTakesOnlyWhatTheBuildWrites) {
-    const QByteArray pixels(2 * 3 * 3, '\x7f');
-    const QImage good = phonarix::resources::imageInPpm(QByteArray("P6\n2 3\n255\n") + pixels);
-    ASSERT_EQ(good.size(), QSize(2, 3));
-    EXPECT_EQ(good.pixel(1, 2), qRgb(0x7f, 0x7f, 0x7f));
+TEST(RawImages, ReaderTakesOnlyWhatTheBuildWrites) {
+    using phonarix::resources::imageInNetpbm;
+    const QByteArray rgb(2 * 3 * 3, '\x7f');
+    const QImage ppm = imageInNetpbm(QByteArray("P6\n2 3\n255\n") + rgb);
+    ASSERT_EQ(ppm.size(), QSize(2, 3));
+    EXPECT_EQ(ppm.pixel(1, 2), qRgb(0x7f, 0x7f, 0x7f));
+
+    const QByteArray pamHeader("P7\nWIDTH 2\nHEIGHT 3\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n");
+    const QByteArray rgba = QByteArray::fromHex("10203080").repeated(6);
+    const QImage pam = imageInNetpbm(pamHeader + rgba);
+    ASSERT_EQ(pam.size(), QSize(2, 3));
+    EXPECT_EQ(pam.pixel(1, 2), qRgba(0x10, 0x20, 0x30, 0x80));
+
     for (const char* header : {"P5\n2 3\n255\n", "P6\n2 3\n65535\n", "P6\n2\n3\n255\n", "P6\n0 3\n255\n",
                                "P6\n-2 3\n255\n", "P6\n99999999999 3\n255\n", "P6\n2 4\n255\n", "P6\n2 3 255\n"}) {
-        EXPECT_TRUE(phonarix::resources::imageInPpm(QByteArray(header) + pixels).isNull()) << header;
+        EXPECT_TRUE(imageInNetpbm(QByteArray(header) + rgb).isNull()) << header;
     }
-    EXPECT_TRUE(phonarix::resources::imageInPpm(QByteArray("P6\n2 3\n255\n") + pixels.chopped(1)).isNull());
-    EXPECT_TRUE(phonarix::resources::imageInPpm({}).isNull());
-}
-
-TEST(Resources, IconAndTextsAreCompiledIn) {
-    const QImage icon(phonarix::resources::iconPath());
-    EXPECT_FALSE(icon.isNull());
-    EXPECT_TRUE(QFile::exists(phonarix::resources::cursorPath()));
+    for (const char* header : {"P7\nWIDTH 2\nHEIGHT 3\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n",
+                               "P7\nWIDTH 2\nHEIGHT 4\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n",
+                               "P7\nHEIGHT 3\nWIDTH 2\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"}) {
+        EXPECT_TRUE(imageInNetpbm(QByteArray(header) + rgba).isNull()) << header;
+    }
+    EXPECT_TRUE(imageInNetpbm(QByteArray("P6\n2 3\n255\n") + rgb.chopped(1)).isNull());
+    EXPECT_TRUE(imageInNetpbm(pamHeader.chopped(1)).isNull());
+    EXPECT_TRUE(imageInNetpbm({}).isNull());
 }
 
 } // namespace
