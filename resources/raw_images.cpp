@@ -34,37 +34,31 @@ QImage imageInResource(const QString& path) {
     const QResource resource(path);
     if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression)
         return {};
-    return imageInNetpbm(QByteArrayView(reinterpret_cast<const char*>(resource.data()), resource.size()));
+    return imageInPixelFile(QByteArrayView(reinterpret_cast<const char*>(resource.data()), resource.size()));
 }
 
 } // namespace
 
-QImage imageInNetpbm(QByteArrayView bytes) {
+QImage imageInPixelFile(QByteArrayView bytes) {
     qsizetype pos = 0;
     int width = -1;
     int height = -1;
-    int channels = 0;
-    if (take(bytes, pos, "P6\n")) {
-        width = readNumber(bytes, pos, ' ');
-        height = readNumber(bytes, pos, '\n');
-        channels = 3;
-        if (readNumber(bytes, pos, '\n') != 255)
-            return {};
-    } else if (take(bytes, pos, "P7\n")) {
-        const bool header = take(bytes, pos, "WIDTH ") && (width = readNumber(bytes, pos, '\n')) > 0 &&
-                            take(bytes, pos, "HEIGHT ") && (height = readNumber(bytes, pos, '\n')) > 0 &&
-                            take(bytes, pos, "DEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n");
-        if (!header)
-            return {};
-        channels = 4;
-    }
-    if (width <= 0 || height <= 0)
+    const bool header = take(bytes, pos, "P7\nWIDTH ") && (width = readNumber(bytes, pos, '\n')) > 0 &&
+                        take(bytes, pos, "HEIGHT ") && (height = readNumber(bytes, pos, '\n')) > 0 &&
+                        take(bytes, pos, "DEPTH 4\nMAXVAL 255\nTUPLTYPE QT_");
+    if (!header)
         return {};
-    const qsizetype rowBytes = qsizetype(width) * channels;
+    QImage::Format format = QImage::Format_Invalid;
+    if (take(bytes, pos, "RGB32\nENDHDR\n"))
+        format = QImage::Format_RGB32;
+    else if (take(bytes, pos, "ARGB32\nENDHDR\n"))
+        format = QImage::Format_ARGB32;
+    else
+        return {};
+    const qsizetype rowBytes = qsizetype(width) * 4;
     if (bytes.size() - pos < rowBytes * height)
         return {};
-    return QImage(reinterpret_cast<const uchar*>(bytes.data() + pos), width, height, rowBytes,
-                  channels == 3 ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
+    return QImage(reinterpret_cast<const uchar*>(bytes.data() + pos), width, height, rowBytes, format);
 }
 
 QImage skinImage() {

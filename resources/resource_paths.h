@@ -7,10 +7,10 @@ namespace phonarix::resources {
 
 // The skin's and the icon's pixels: read them with skinImage() and iconImage() (raw_images.h).
 inline QString skinPixelsPath() {
-    return QStringLiteral(":/skin.ppm");
+    return QStringLiteral(":/skin.pixels");
 }
 inline QString iconPixelsPath() {
-    return QStringLiteral(":/icon.pam");
+    return QStringLiteral(":/icon.pixels");
 }
 inline QString cursorPath() {
     return QStringLiteral(":/cursor.ani");

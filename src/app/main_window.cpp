@@ -25,8 +25,8 @@ enum MenuItem { HideToTray = 0, Minimise = 1 };
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
-      m_skin(resources::skinImage().convertToFormat(QImage::Format_RGB32)), m_joint(QColor(layout::kJointActive)) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_skin(resources::skinImage()),
+      m_joint(QColor(layout::kJointActive)) {
     setWindowTitle(QStringLiteral("Universal Phonarix"));
     setWindowIcon(QIcon(QPixmap::fromImage(resources::iconImage())));
     setFixedSize(layout::kWindowSize);

@@ -1,6 +1,6 @@
 // Draws the program's skin and icon: skingen <resources folder>
 // and the icon alone at another size, for the desktop's icon theme: skingen --icon SIZE FILE
-// and a picture's pixels as Netpbm, which the program shows without an image decoder: skingen --pixels PNG OUT
+// and a picture's pixels as they lie in memory, which the program shows without decoding: skingen --pixels PNG OUT
 //
 // skin.png: 750 x 550, 24-bit RGB, an abstract dark picture (glows, wave arcs, a faint dot grid). Pixels whose red
 // and blue are both 255 are cut out of the window shape; the picture has none except the key colour #FF00FF that
@@ -129,25 +129,21 @@ QImage drawIcon(int size = 64) {
     return image;
 }
 
-// Netpbm, 8 bits a channel: a binary PPM for a picture without alpha, a PAM of RGB_ALPHA tuples for one with it;
-// the layouts resources/raw_images.cpp reads.
+// A PAM whose rows are Qt's own 32-bit pixels (QT_RGB32 without alpha, QT_ARGB32 with it), in this machine's
+// byte order: the program shows them as they are. The layout resources/raw_images.cpp reads.
 bool savePixels(const QString& pngPath, const QString& path) {
     const QImage png(pngPath);
     const bool alpha = png.hasAlphaChannel();
-    const QImage image = png.convertToFormat(alpha ? QImage::Format_RGBA8888 : QImage::Format_RGB888);
+    const QImage image = png.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     QSaveFile file(path);
     if (image.isNull() || !file.open(QIODevice::WriteOnly)) {
         std::fprintf(stderr, "skingen: cannot read %s or write %s\n", qPrintable(pngPath), qPrintable(path));
         return false;
     }
-    const QByteArray width = QByteArray::number(image.width());
-    const QByteArray height = QByteArray::number(image.height());
-    file.write(alpha
-                   ? "P7\nWIDTH " + width + "\nHEIGHT " + height + "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"
-                   : "P6\n" + width + ' ' + height + "\n255\n");
-    const qsizetype rowBytes = qsizetype(image.width()) * (alpha ? 4 : 3);
+    file.write("P7\nWIDTH " + QByteArray::number(image.width()) + "\nHEIGHT " + QByteArray::number(image.height()) +
+               "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE " + (alpha ? "QT_ARGB32" : "QT_RGB32") + "\nENDHDR\n");
     for (int y = 0; y < image.height(); ++y)
-        file.write(reinterpret_cast<const char*>(image.constScanLine(y)), rowBytes);
+        file.write(reinterpret_cast<const char*>(image.constScanLine(y)), qsizetype(image.width()) * 4);
     if (!file.commit()) {
         std::fprintf(stderr, "skingen: cannot write %s\n", qPrintable(path));
         return false;

@@ -30,43 +30,47 @@ TEST(Skin, IsA24BitPictureWithOnlyTheTopCornersKeyed) {
 }
 
 // The program shows the skin and the icon from raw pixels the build makes: they must be the committed pictures,
-// pixel for pixel.
+// pixel for pixel, in the layouts the program draws without converting.
 TEST(RawImages, AreThoseOfTheCommittedPictures) {
     const QImage skin(QStringLiteral(PHONARIX_RESOURCES_DIR "/skin.png"));
     const QImage icon(QStringLiteral(PHONARIX_RESOURCES_DIR "/icon.png"));
     ASSERT_FALSE(skin.isNull());
     ASSERT_FALSE(icon.isNull());
-    EXPECT_EQ(phonarix::resources::skinImage(), skin.convertToFormat(QImage::Format_RGB888));
-    EXPECT_EQ(phonarix::resources::iconImage(), icon.convertToFormat(QImage::Format_RGBA8888));
-    EXPECT_TRUE(phonarix::resources::iconImage().hasAlphaChannel());
+    EXPECT_EQ(phonarix::resources::skinImage().format(), QImage::Format_RGB32);
+    EXPECT_EQ(phonarix::resources::skinImage(), skin.convertToFormat(QImage::Format_RGB32));
+    EXPECT_EQ(phonarix::resources::iconImage().format(), QImage::Format_ARGB32);
+    EXPECT_EQ(phonarix::resources::iconImage(), icon.convertToFormat(QImage::Format_ARGB32));
     EXPECT_TRUE(QFile::exists(phonarix::resources::cursorPath()));
 }
 
 TEST(RawImages, ReaderTakesOnlyWhatTheBuildWrites) {
-    using phonarix::resources::imageInNetpbm;
-    const QByteArray rgb(2 * 3 * 3, '\x7f');
-    const QImage ppm = imageInNetpbm(QByteArray("P6\n2 3\n255\n") + rgb);
-    ASSERT_EQ(ppm.size(), QSize(2, 3));
-    EXPECT_EQ(ppm.pixel(1, 2), qRgb(0x7f, 0x7f, 0x7f));
-
-    const QByteArray pamHeader("P7\nWIDTH 2\nHEIGHT 3\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n");
-    const QByteArray rgba = QByteArray::fromHex("10203080").repeated(6);
-    const QImage pam = imageInNetpbm(pamHeader + rgba);
-    ASSERT_EQ(pam.size(), QSize(2, 3));
-    EXPECT_EQ(pam.pixel(1, 2), qRgba(0x10, 0x20, 0x30, 0x80));
-
-    for (const char* header : {"P5\n2 3\n255\n", "P6\n2 3\n65535\n", "P6\n2\n3\n255\n", "P6\n0 3\n255\n",
-                               "P6\n-2 3\n255\n", "P6\n99999999999 3\n255\n", "P6\n2 4\n255\n", "P6\n2 3 255\n"}) {
-        EXPECT_TRUE(imageInNetpbm(QByteArray(header) + rgb).isNull()) << header;
+    using phonarix::resources::imageInPixelFile;
+    const auto header = [](const char* width, const char* height, const char* type) {
+        return QByteArray("P7\nWIDTH ") + width + "\nHEIGHT " + height + "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE " + type +
+               "\nENDHDR\n";
+    };
+    QByteArray pixels;
+    for (int i = 0; i < 6; ++i) {
+        const quint32 word = 0x80102030;
+        pixels.append(reinterpret_cast<const char*>(&word), 4);
     }
-    for (const char* header : {"P7\nWIDTH 2\nHEIGHT 3\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n",
-                               "P7\nWIDTH 2\nHEIGHT 4\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n",
-                               "P7\nHEIGHT 3\nWIDTH 2\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"}) {
-        EXPECT_TRUE(imageInNetpbm(QByteArray(header) + rgba).isNull()) << header;
+    const QImage rgb = imageInPixelFile(header("2", "3", "QT_RGB32") + pixels);
+    ASSERT_EQ(rgb.size(), QSize(2, 3));
+    EXPECT_EQ(rgb.pixel(1, 2), qRgb(0x10, 0x20, 0x30));
+    const QImage argb = imageInPixelFile(header("2", "3", "QT_ARGB32") + pixels);
+    ASSERT_EQ(argb.size(), QSize(2, 3));
+    EXPECT_EQ(argb.pixel(1, 2), qRgba(0x10, 0x20, 0x30, 0x80));
+
+    for (const QByteArray& bad :
+         {header("2", "3", "RGB_ALPHA"), header("2", "3", "QT_RGB888"), header("2", "4", "QT_RGB32"),
+          header("0", "3", "QT_RGB32"), header("-2", "3", "QT_RGB32"), header("99999999999", "3", "QT_RGB32"),
+          header("2 ", "3", "QT_RGB32"), QByteArray("P6\n2 3\n255\n"),
+          header("2", "3", "QT_RGB32").replace("DEPTH 4", "DEPTH 3")}) {
+        EXPECT_TRUE(imageInPixelFile(bad + pixels).isNull()) << bad.toStdString();
     }
-    EXPECT_TRUE(imageInNetpbm(QByteArray("P6\n2 3\n255\n") + rgb.chopped(1)).isNull());
-    EXPECT_TRUE(imageInNetpbm(pamHeader.chopped(1)).isNull());
-    EXPECT_TRUE(imageInNetpbm({}).isNull());
+    EXPECT_TRUE(imageInPixelFile(header("2", "3", "QT_RGB32") + pixels.chopped(1)).isNull());
+    EXPECT_TRUE(imageInPixelFile(header("2", "3", "QT_RGB32").chopped(1)).isNull());
+    EXPECT_TRUE(imageInPixelFile({}).isNull());
 }
 
 } // namespace
