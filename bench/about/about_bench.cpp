@@ -5,6 +5,7 @@
 #include "app/document_printer.h"
 #include "app/main_window.h"
 #include "app/views.h"
+#include "run_benchmarks.h"
 #include "ui/services/fonts.h"
 #include "ui/widgets/gradient_button.h"
 #include "windows/about_window.h"
@@ -153,10 +154,5 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     ui::installFontSubstitutions();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return phonarix::bench::runBenchmarks(argc, argv);
 }

@@ -7,6 +7,7 @@
 
 #include "rtf/document_builder.h"
 #include "rtf/plain_text.h"
+#include "run_benchmarks.h"
 #include "sample_documents.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -143,8 +144,5 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return phonarix::bench::runBenchmarks(argc, argv);
 }

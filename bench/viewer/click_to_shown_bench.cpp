@@ -6,6 +6,7 @@
 #include "app/main_window.h"
 #include "app/views.h"
 #include "module_fixture.h"
+#include "run_benchmarks.h"
 #include "ui/services/fonts.h"
 #include "ui/services/text_codec.h"
 #include "ui/widgets/gradient_button.h"
@@ -219,11 +220,7 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ui::installFontSubstitutions();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = phonarix::bench::runBenchmarks(argc, argv);
     Scene::instance().reset();
-    return 0;
+    return status;
 }

@@ -24,6 +24,18 @@ Bytes moduleWithPayload(std::string_view payload, std::uint8_t kind, std::array<
     return moduleWithStream(encodeLzmaAlone(bytesOf(payload)), kind, version);
 }
 
+std::string incompressible(std::size_t size, std::uint32_t seed) {
+    std::string bytes(size, '\0');
+    std::uint64_t state = 0x9E3779B97F4A7C15ull ^ seed;
+    for (char& byte : bytes) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        byte = static_cast<char>(state >> 56);
+    }
+    return bytes;
+}
+
 void writeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     std::filesystem::create_directories(path.parent_path().empty() ? "." : path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -24,6 +24,9 @@ Bytes moduleWithStream(std::span<const std::uint8_t> stream, std::uint8_t kind =
 Bytes moduleWithPayload(std::string_view payload, std::uint8_t kind = 0,
                         std::array<std::uint8_t, 3> version = {1, 0, 0});
 
+// `size` bytes that LZMA cannot shrink (a fixed pseudo-random sequence): modules of a chosen size on the wire.
+std::string incompressible(std::size_t size, std::uint32_t seed = 1);
+
 // Writes `bytes` as the whole file, creating its folder.
 void writeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 // The whole file; empty when it cannot be read.

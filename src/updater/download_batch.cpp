@@ -1,0 +1,83 @@
+#include "updater/download_batch.h"
+
+#include "modules/lzma_decoder.h"
+#include "modules/module_file.h"
+#include "updater/module_install.h"
+#include "updater/update_server.h"
+
+namespace phonarix::updater {
+
+namespace {
+
+// A module's body can be no longer than its header and the longest stream of an allowed payload.
+constexpr std::uint64_t kMaxModuleFile = modules::kHeaderSize + modules::kMaxStreamSize;
+
+class StagingSink : public TransferSink {
+public:
+    StagingSink(ModuleStaging& staging, BatchEvents& events) : m_staging(staging), m_events(events) {}
+    bool write(std::span<const std::uint8_t> bytes) override { return m_staging.write(bytes); }
+    void progress(std::uint64_t received) override { m_events.progress(received); }
+
+private:
+    ModuleStaging& m_staging;
+    BatchEvents& m_events;
+};
+
+enum class Next { Go, Stop };
+
+Next fetchOne(const BatchRequest& request, const std::string& name, BatchEvents& events,
+              const std::atomic<bool>& cancel) {
+    ModuleStaging staging(request.folder, name);
+    if (!staging.ok()) {
+        events.failed(name, describe(InstallOutcome::WriteFailed));
+        return Next::Go;
+    }
+    const std::string url = moduleUrl(request.server, name);
+    events.showForSize(querySize(url, cancel, request.transfer));
+
+    TransferSettings settings = request.transfer;
+    settings.maxBody = std::min(settings.maxBody, kMaxModuleFile);
+    StagingSink sink(staging, events);
+    const TransferResult result = transfer(url, sink, cancel, settings);
+    if (result.outcome == TransferOutcome::Cancelled)
+        return Next::Stop;
+    if (const auto text = messageFor(result.outcome)) {
+        events.message(kErrorTitle, *text);
+        return Next::Stop;
+    }
+    if (result.outcome != TransferOutcome::Finished) {
+        events.failed(name, describe(result.outcome));
+        return Next::Go;
+    }
+    const InstallOutcome installed = staging.install(&cancel);
+    if (installed == InstallOutcome::Cancelled)
+        return Next::Stop;
+    if (installed != InstallOutcome::Installed)
+        events.failed(name, describe(installed));
+    else
+        events.installed(name, result.received);
+    return Next::Go;
+}
+
+} // namespace
+
+std::vector<std::string> downloadQueue(const std::vector<std::string>& names, const std::vector<bool>& ticked) {
+    std::vector<std::string> queue;
+    for (std::size_t row = 0; row < names.size() && row < ticked.size(); ++row)
+        if (ticked[row] && isBareModuleName(names[row]))
+            queue.push_back(names[row]);
+    return queue;
+}
+
+void runDownloadBatch(const BatchRequest& request, BatchEvents& events, const std::atomic<bool>& cancel) {
+    bool complete = true;
+    for (const std::string& name : request.names) {
+        if (cancel.load() || fetchOne(request, name, events, cancel) == Next::Stop) {
+            complete = false;
+            break;
+        }
+    }
+    events.ended(complete);
+}
+
+} // namespace phonarix::updater

@@ -1,0 +1,107 @@
+#pragma once
+
+// HTTP servers on 127.0.0.1 for the updater's tests.
+//
+// TestHttpServer (cpp-httplib) answers each path with a configured Answer and records every request. An answer
+// can hold its response, before the headers or part-way through the body, until release() or the server's end,
+// so no test hangs on it. RawHttpServer writes fixed bytes to every connection, for replies a proper server would
+// never send (malformed headers, bodies cut off, bodies that stall).
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+}
+
+namespace phonarix::testing {
+
+struct RecordedRequest {
+    std::string method;
+    std::string target;
+    std::string userAgent;
+    std::multimap<std::string, std::string> headers; // names as the client sent them
+
+    bool hasHeader(const std::string& name) const; // case-insensitive
+};
+
+struct Answer {
+    std::string body;
+    int status = 200;
+    bool chunked = false;              // no Content-Length, chunked transfer encoding
+    std::optional<std::size_t> holdAt; // send this many body bytes (0: none, headers held too), then wait
+    std::string location;              // with a 3xx status
+
+    static Answer of(std::string body, int status = 200);
+    static Answer chunkedOf(std::string body);
+    static Answer heldAt(std::string body, std::size_t at);
+    static Answer redirect(std::string location, int status = 302);
+};
+
+class TestHttpServer {
+public:
+    TestHttpServer();
+    ~TestHttpServer();
+    TestHttpServer(const TestHttpServer&) = delete;
+    TestHttpServer& operator=(const TestHttpServer&) = delete;
+
+    // "http://127.0.0.1:PORT"
+    std::string base() const;
+    // Paths without an answer get 404.
+    void answer(const std::string& path, Answer answer);
+
+    // Waits until a held answer is waiting; false on timeout.
+    bool waitUntilHeld(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // Lets every held answer go on, now and from now on.
+    void release();
+
+    std::vector<RecordedRequest> requests() const;
+    // "GET /path" for each request, in order.
+    std::vector<std::string> log() const;
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> m_shared;
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    int m_port = 0;
+};
+
+class RawHttpServer {
+public:
+    // Writes `reply` to every connection after reading its request head; then closes it, or with `keepOpen`
+    // keeps it open (a stalled body) until the server ends.
+    explicit RawHttpServer(std::string reply, bool keepOpen = false);
+    ~RawHttpServer();
+    RawHttpServer(const RawHttpServer&) = delete;
+    RawHttpServer& operator=(const RawHttpServer&) = delete;
+
+    std::string base() const;
+    // The request heads received so far.
+    std::vector<std::string> requests() const;
+
+private:
+    void serve();
+
+    std::string m_reply;
+    bool m_keepOpen;
+    int m_listener = -1;
+    int m_port = 0;
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_requests;
+    std::vector<int> m_open;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+// A loopback port nobody listens on (at the moment of the call).
+int unusedPort();
+
+} // namespace phonarix::testing
