@@ -5,11 +5,12 @@
 // Where the program's own assets sit among the compiled-in resources.
 namespace phonarix::resources {
 
-inline QString skinPath() {
-    return QStringLiteral(":/skin.png");
+// The skin's and the icon's pixels: read them with skinImage() and iconImage() (raw_images.h).
+inline QString skinPixelsPath() {
+    return QStringLiteral(":/skin.pixels");
 }
-inline QString iconPath() {
-    return QStringLiteral(":/icon.png");
+inline QString iconPixelsPath() {
+    return QStringLiteral(":/icon.pixels");
 }
 inline QString cursorPath() {
     return QStringLiteral(":/cursor.ani");

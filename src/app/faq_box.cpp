@@ -16,7 +16,6 @@ FaqBox::FaqBox(QWidget* parent)
     setReadOnly(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setFont(ui::look::standardFont(10));
-    setPlainText(ui::builtinText(QStringLiteral("str6_faq.txt")));
 
     connect(m_loader, &ui::QtModuleLoader::result, this, &FaqBox::showPayload);
     connect(m_loader, &ui::QtModuleLoader::failure, this, &FaqBox::showFailure);
@@ -28,8 +27,20 @@ void FaqBox::reload() {
     m_loader->load();
 }
 
+// Laying the built-in text out costs some 15 ms, which the start-up need not pay for a box still hidden.
+void FaqBox::showEvent(QShowEvent* event) {
+    if (!m_hasText)
+        showText(ui::builtinText(QStringLiteral("str6_faq.txt")));
+    QPlainTextEdit::showEvent(event);
+}
+
+void FaqBox::showText(const QString& text) {
+    m_hasText = true;
+    setPlainText(text);
+}
+
 void FaqBox::showFailure(const QString& text) {
-    setPlainText(text + QLatin1Char('\n'));
+    showText(text + QLatin1Char('\n'));
 }
 
 void FaqBox::showPayload(const QByteArray& payload) {
@@ -39,7 +50,7 @@ void FaqBox::showPayload(const QByteArray& payload) {
     for (const std::string_view line : modules::splitLines(std::string_view(text.constData(), text.size())))
         joined +=
             ui::fromWindows1251(QByteArrayView(line.data(), static_cast<qsizetype>(line.size()))) + QLatin1Char('\n');
-    setPlainText(joined);
+    showText(joined);
 }
 
 } // namespace phonarix::app

@@ -9,9 +9,9 @@ class QtModuleLoader;
 
 namespace phonarix::app {
 
-// The read-only text box of the FAQ view. It starts with the built-in questions and answers; each reload asks
-// for files/faq.pxm and shows its text, or the loader's failure line. A payload that never arrives (a failed
-// decode) leaves the text as it was.
+// The read-only text box of the FAQ view. It starts with the built-in questions and answers, put in when it is
+// first shown unless a load came first; each reload asks for files/faq.pxm and shows its text, or the loader's
+// failure line. A payload that never arrives (a failed decode) leaves the text as it was.
 class FaqBox : public QPlainTextEdit {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FaqBox)
@@ -21,11 +21,16 @@ public:
 
     void reload();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void showText(const QString& text);
     void showPayload(const QByteArray& payload);
     void showFailure(const QString& text);
 
     ui::QtModuleLoader* m_loader;
+    bool m_hasText = false;
 };
 
 } // namespace phonarix::app

@@ -4,7 +4,7 @@
 #include "app/window_commands.h"
 #include "app/window_menu.h"
 #include "app/window_shape.h"
-#include "resource_paths.h"
+#include "raw_images.h"
 #include "ui/services/builtin_texts.h"
 #include "ui/services/fonts.h"
 #include "ui/services/look.h"
@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QWindowStateChangeEvent>
 
@@ -24,10 +25,10 @@ enum MenuItem { HideToTray = 0, Minimise = 1 };
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_skin(resources::skinPath()),
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_skin(resources::skinImage()),
       m_joint(QColor(layout::kJointActive)) {
     setWindowTitle(QStringLiteral("Universal Phonarix"));
-    setWindowIcon(QIcon(resources::iconPath()));
+    setWindowIcon(QIcon(QPixmap::fromImage(resources::iconImage())));
     setFixedSize(layout::kWindowSize);
     setFont(ui::look::standardFont());
     setAutoFillBackground(false);

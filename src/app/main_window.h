@@ -46,7 +46,7 @@ private:
     void buildCaptionButtons();
     void setJointColour(const QColor& joint);
 
-    QImage m_skin;
+    QImage m_skin; // in the backing store's format: each paint is a plain copy
     QColor m_joint;
     ui::TitleStrip* m_upperStrip = nullptr;
     ui::TitleStrip* m_lowerStrip = nullptr;

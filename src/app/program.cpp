@@ -50,12 +50,8 @@ bool Program::start() {
     ui::installFontSubstitutions();
     buildWindows();
 
-    m_instance = std::make_unique<SingleInstance>();
-    m_instance->registerInstance(m_arguments.join(QLatin1Char(' ')));
-
-    // The rest of start-up runs once the main window is on screen: the user sees no difference, since it is
-    // done before the first input is taken, and the window appears sooner. A start-up measurement ends at the
-    // first paint instead.
+    // The rest of start-up is queued when the main window first paints: the window appears sooner, and the
+    // rest is done long before anyone can click. A start-up measurement ends at the first paint instead.
     if (!FirstPaintProbe::installIfRequested(m_window.get()))
         FirstPaintProbe::afterFirstPaint(m_window.get(), [this] { finishStartUp(); });
     m_window->show();
@@ -66,6 +62,9 @@ void Program::finishStartUp() {
     if (m_startUpFinished)
         return;
     m_startUpFinished = true;
+    // Telling a running copy may wait for its answer: the window is already on screen by now.
+    m_instance = std::make_unique<SingleInstance>();
+    m_instance->registerInstance(m_arguments.join(QLatin1Char(' ')));
     // Looking up the default printer loads the print plugin and asks the print server: the slowest step here.
     m_printer = QPrinterInfo::defaultPrinter();
     m_views->setPrinter(DocumentPrinter(m_printer));

@@ -1,5 +1,7 @@
 #include "app/window_shape.h"
 
+#include <vector>
+
 namespace phonarix::app {
 
 bool isKeyPixel(QRgb pixel) {
@@ -8,20 +10,26 @@ bool isKeyPixel(QRgb pixel) {
 
 QRegion shapeFromSkin(const QImage& skin) {
     const QImage image = skin.convertToFormat(QImage::Format_RGB32);
-    QRegion shape;
+    const int width = image.width();
+    // The runs come row by row, left to right, and never overlap: the order QRegion::setRects takes in one
+    // go, where uniting them one by one would cost the start-up a few milliseconds.
+    std::vector<QRect> runs;
+    runs.reserve(static_cast<std::size_t>(image.height()) + 16);
     for (int y = 0; y < image.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         int x = 0;
-        while (x < image.width()) {
-            while (x < image.width() && isKeyPixel(row[x]))
+        while (x < width) {
+            while (x < width && isKeyPixel(row[x]))
                 ++x;
             const int start = x;
-            while (x < image.width() && !isKeyPixel(row[x]))
+            while (x < width && !isKeyPixel(row[x]))
                 ++x;
             if (x > start)
-                shape += QRect(start, y, x - start, 1);
+                runs.emplace_back(start, y, x - start, 1);
         }
     }
+    QRegion shape;
+    shape.setRects(runs.data(), static_cast<int>(runs.size()));
     return shape;
 }
 

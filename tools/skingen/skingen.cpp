@@ -1,5 +1,6 @@
 // Draws the program's skin and icon: skingen <resources folder>
 // and the icon alone at another size, for the desktop's icon theme: skingen --icon SIZE FILE
+// and a picture's pixels as they lie in memory, which the program shows without decoding: skingen --pixels PNG OUT
 //
 // skin.png: 750 x 550, 24-bit RGB, an abstract dark picture (glows, wave arcs, a faint dot grid). Pixels whose red
 // and blue are both 255 are cut out of the window shape; the picture has none except the key colour #FF00FF that
@@ -128,6 +129,28 @@ QImage drawIcon(int size = 64) {
     return image;
 }
 
+// A PAM whose rows are Qt's own 32-bit pixels (QT_RGB32 without alpha, QT_ARGB32 with it), in this machine's
+// byte order: the program shows them as they are. The layout resources/raw_images.cpp reads.
+bool savePixels(const QString& pngPath, const QString& path) {
+    const QImage png(pngPath);
+    const bool alpha = png.hasAlphaChannel();
+    const QImage image = png.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QSaveFile file(path);
+    if (image.isNull() || !file.open(QIODevice::WriteOnly)) {
+        std::fprintf(stderr, "skingen: cannot read %s or write %s\n", qPrintable(pngPath), qPrintable(path));
+        return false;
+    }
+    file.write("P7\nWIDTH " + QByteArray::number(image.width()) + "\nHEIGHT " + QByteArray::number(image.height()) +
+               "\nDEPTH 4\nMAXVAL 255\nTUPLTYPE " + (alpha ? "QT_ARGB32" : "QT_RGB32") + "\nENDHDR\n");
+    for (int y = 0; y < image.height(); ++y)
+        file.write(reinterpret_cast<const char*>(image.constScanLine(y)), qsizetype(image.width()) * 4);
+    if (!file.commit()) {
+        std::fprintf(stderr, "skingen: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
 bool save(const QImage& image, const QString& path) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
@@ -149,8 +172,11 @@ int main(int argc, char** argv) {
         }
         return save(drawIcon(size), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
     }
+    if (argc == 4 && QLatin1String(argv[1]) == QLatin1String("--pixels"))
+        return savePixels(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: skingen <resources folder>\n       skingen --icon SIZE FILE\n");
+        std::fprintf(stderr, "usage: skingen <resources folder>\n       skingen --icon SIZE FILE\n"
+                             "       skingen --pixels PNG OUT\n");
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);

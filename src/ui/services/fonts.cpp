@@ -29,28 +29,26 @@ QFont makeFont(const QString& family, int nominalSize, bool bold, bool italic) {
     font.setBold(bold);
     font.setItalic(italic);
     const int wanted = cellHeightFor(nominalSize);
-    // The cell grows about linearly with the pixel size: one large probe gives the slope, and only the few
-    // sizes around the estimate are measured (each size loads a font engine, which start-up pays for).
-    font.setPixelSize(kProbePixels);
-    const double perPixel = std::max(1, cellHeight(font)) / double(kProbePixels);
-    const int first = std::max(1, static_cast<int>(wanted / perPixel) - 3);
-    // Qt sizes fonts in whole pixels and rounds ascent and descent apart, so a family may skip the wanted
-    // height; then the largest size below it is kinder to fixed layouts than one pixel too tall.
-    QFont best = font;
-    best.setPixelSize(first);
-    int bestHeight = -1;
-    for (int pixels = first; pixels <= wanted * 2; ++pixels) {
+    const auto cellAt = [&font](int pixels) {
         font.setPixelSize(pixels);
-        const int height = cellHeight(font);
-        if (height <= wanted && height >= bestHeight) {
-            best = font;
-            bestHeight = height;
-        }
-        if (height >= wanted + 2) {
-            break;
-        }
+        return cellHeight(font);
+    };
+    // Each size measured loads a font engine, which start-up pays for: one large probe gives the slope, then
+    // the walk from the estimate usually takes two sizes. Qt sizes fonts in whole pixels and rounds ascent and
+    // descent apart, so a family may skip the wanted height; then the largest size below it is kinder to fixed
+    // layouts than one pixel too tall. The cell never shrinks as the size grows.
+    const double perPixel = std::max(1, cellAt(kProbePixels)) / double(kProbePixels);
+    int pixels = std::max(1, static_cast<int>(wanted / perPixel));
+    if (cellAt(pixels) > wanted) {
+        while (pixels > 1 && cellAt(pixels - 1) > wanted)
+            --pixels;
+        pixels = std::max(1, pixels - 1);
+    } else {
+        while (pixels < wanted * 2 && cellAt(pixels + 1) <= wanted)
+            ++pixels;
     }
-    return best;
+    font.setPixelSize(pixels);
+    return font;
 }
 
 } // namespace

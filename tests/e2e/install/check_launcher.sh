@@ -15,8 +15,10 @@ home=$work/home
 mkdir -p "$home"
 data=$home/.local/share/phonarix
 
-# The real program, started by the launcher, quits after its first paint.
-env -u XDG_DATA_HOME HOME="$home" PHONARIX_QUIT_AFTER_FIRST_PAINT=1 timeout 60 "$prefix/bin/phonarix" ||
+# The real program, started by the launcher, quits after its first paint. In a sanitizer build its leak report
+# (system libraries keep a few allocations to the end) is the program's own tests' business, not this one's.
+env -u XDG_DATA_HOME HOME="$home" PHONARIX_QUIT_AFTER_FIRST_PAINT=1 ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" \
+  timeout 60 "$prefix/bin/phonarix" ||
   fail "the launcher or the program it started failed"
 for module in "$shipped"/*.pxm; do
   cmp -s "$module" "$data/files/${module##*/}" || fail "first run did not seed ${module##*/}"

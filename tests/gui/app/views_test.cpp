@@ -331,25 +331,35 @@ TEST_F(ViewsTest, UndefinedWindows1251ByteShowsAlikeInFaqAndViewer) {
 }
 
 TEST_F(ViewsTest, FaqShowsBuiltInThenLoadedTextAndKeepsIt) {
-    writeModule(QStringLiteral("files/faq.pxm"), QByteArray("Q: \xe2\xee\xef\xf0\xee\xf1\r\nA: answer\rlast"), 2);
-    const QString builtIn = m_views->faqBox().toPlainText();
-    EXPECT_TRUE(builtIn.startsWith(QStringLiteral("Q:")));
+    // A FAQ module whose decode fails delivers nothing: what the box had stays.
+    const auto writeUndecodable = [] {
+        QFile::remove(QStringLiteral("files/faq.pxm"));
+        writeModule(QStringLiteral("files/faq.pxm"), QByteArray("{corrupt"), 2);
+        QFile file(QStringLiteral("files/faq.pxm"));
+        file.open(QIODevice::ReadWrite);
+        file.seek(24);
+        file.write(QByteArray(20, '\xff'));
+    };
+    writeUndecodable();
     click(topic(QStringLiteral("FAQ")));
     expectView(View::Faq);
+    QTest::qWait(50);
+    EXPECT_TRUE(m_views->faqBox().toPlainText().startsWith(QStringLiteral("Q:")));
+    EXPECT_EQ(m_views->faqBox().toPlainText().count(QStringLiteral("Q:")), 15);
+    click(&m_views->toolbar().backButton());
+
+    QFile::remove(QStringLiteral("files/faq.pxm"));
+    writeModule(QStringLiteral("files/faq.pxm"), QByteArray("Q: \xe2\xee\xef\xf0\xee\xf1\r\nA: answer\rlast"), 2);
+    click(topic(QStringLiteral("FAQ")));
     EXPECT_TRUE(waitUntil([&] {
         return m_views->faqBox().toPlainText() == QStringLiteral("Q: вопрос\nA: answer\nlast\n");
     })) << m_views->faqBox().toPlainText().toStdString();
     click(&m_views->toolbar().backButton());
     expectView(View::Home);
 
-    QFile::remove(QStringLiteral("files/faq.pxm"));
-    writeModule(QStringLiteral("files/faq.pxm"), QByteArray("{corrupt"), 2);
-    QFile file(QStringLiteral("files/faq.pxm"));
-    file.open(QIODevice::ReadWrite);
-    file.seek(24);
-    file.write(QByteArray(20, '\xff')); // the decode fails: the old text stays
-    file.close();
+    writeUndecodable();
     click(topic(QStringLiteral("FAQ")));
+    QTest::qWait(50);
     EXPECT_EQ(m_views->faqBox().toPlainText(), QStringLiteral("Q: вопрос\nA: answer\nlast\n"));
 }
 

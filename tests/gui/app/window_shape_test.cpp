@@ -1,4 +1,5 @@
 #include "app/window_shape.h"
+#include "raw_images.h"
 #include "resource_paths.h"
 
 #include <QImage>
@@ -19,6 +20,23 @@ TEST(WindowShape, KeyPixelNeedsFullRedAndBlue) {
     }
 }
 
+// Every pixel is in the shape exactly when it is not key-coloured: rows with several runs, a row cut out entirely
+// and runs that line up from row to row included.
+TEST(WindowShape, HoldsExactlyTheKeptPixels) {
+    QImage image(23, 9, QImage::Format_RGB32);
+    image.fill(Qt::darkGray);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (y == 4 || (x * 7 + y * 3) % 5 == 0 || (x > 10 && x < 14))
+                image.setPixel(x, y, 0xFFFF00FF);
+    const QRegion shape = shapeFromSkin(image);
+    for (int y = -1; y <= image.height(); ++y)
+        for (int x = -1; x <= image.width(); ++x) {
+            const bool inside = image.rect().contains(x, y) && !isKeyPixel(image.pixel(x, y));
+            ASSERT_EQ(shape.contains(QPoint(x, y)), inside) << x << "," << y;
+        }
+}
+
 TEST(WindowShape, RowRunsBecomeRectangles) {
     QImage image(5, 2, QImage::Format_RGB32);
     image.fill(Qt::black);
@@ -37,7 +55,7 @@ TEST(WindowShape, RowRunsBecomeRectangles) {
 
 // The program's own skin cuts the two top corners as a rounded outline and keeps the bottom square.
 TEST(WindowShape, SkinRoundsTopCornersOnly) {
-    const QImage skin(phonarix::resources::skinPath());
+    const QImage skin = phonarix::resources::skinImage();
     ASSERT_EQ(skin.size(), QSize(750, 550));
     const QRegion shape = shapeFromSkin(skin);
     const int cutPerRow[] = {6, 4, 3, 2, 1, 1, 0};
