@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <stdexcept>
 
 namespace phonarix::testing {
@@ -148,6 +149,9 @@ TestHttpServer::TestHttpServer() : m_shared(std::make_shared<Shared>()), m_serve
     if (m_port <= 0)
         throw std::runtime_error("TestHttpServer: cannot bind");
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    // stop() does nothing until the loop runs, so a server stopped before then would never end its thread.
+    while (!m_server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 TestHttpServer::~TestHttpServer() {
