@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -205,6 +206,7 @@ public:
         QDir(m_folder.path()).mkdir(QStringLiteral("files"));
         m_process.setWorkingDirectory(m_folder.path());
         m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process.setProcessEnvironment(leakSuppressions());
         m_process.start(QStringLiteral(PHONARIX_BINARY), {});
     }
     ~RunningProgram() {
@@ -239,6 +241,20 @@ public:
     QProcess& process() { return m_process; }
 
 private:
+    // Under the leak checker the program meets the same system libraries' leftovers as the test programs: it gets
+    // their suppressions as a file (the test programs compile theirs in).
+    QProcessEnvironment leakSuppressions() const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        QFile file(QDir(m_folder.path()).filePath(QStringLiteral("lsan.supp")));
+        if (file.open(QIODevice::WriteOnly))
+            file.write(__lsan_default_suppressions());
+        QString options = environment.value(QStringLiteral("LSAN_OPTIONS"));
+        if (!options.isEmpty())
+            options += QLatin1Char(':');
+        environment.insert(QStringLiteral("LSAN_OPTIONS"), options + QStringLiteral("suppressions=") + file.fileName());
+        return environment;
+    }
+
     QTemporaryDir m_folder;
     QProcess m_process;
 };

@@ -6,6 +6,10 @@
 #include <QTest>
 #include <QUrl>
 
+// The leak checker's suppressions for the system libraries a Qt GUI loads (gui_test_main.cpp), for passing on
+// to a program a test starts.
+extern "C" const char* __lsan_default_suppressions();
+
 // QTRY_* macros report to QTest's own log, which gtest never sees: a timed-out QTRY passes silently
 // there. gtest tests wait with this instead and assert on its answer.
 template <class Predicate> bool waitUntil(Predicate predicate, int timeoutMs = 5000) {
