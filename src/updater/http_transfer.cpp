@@ -1,28 +1,30 @@
 #include "updater/http_transfer.h"
 
-#include <curl/curl.h>
+#include "updater/curl_library.h"
 
 #include <algorithm>
 #include <cctype>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace phonarix::updater {
 
 namespace {
 
+// Only called once openCurl() has given a handle, so the library is loaded.
+const CurlLibrary& libcurl() {
+    return *curlLibrary();
+}
+
 struct CurlCleanup {
-    void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+    void operator()(CURL* curl) const { libcurl().easyCleanup(curl); }
 };
 using Curl = std::unique_ptr<CURL, CurlCleanup>;
 
 Curl openCurl() {
-    static std::once_flag once;
-    static bool ready = false;
-    std::call_once(once, [] { ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-    return Curl(ready ? curl_easy_init() : nullptr);
+    const CurlLibrary* library = curlLibrary();
+    return Curl(library != nullptr ? library->easyInit() : nullptr);
 }
 
 bool isSuccess(long status) {
@@ -31,7 +33,7 @@ bool isSuccess(long status) {
 
 long responseStatus(CURL* curl) {
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    libcurl().easyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     return status;
 }
 
@@ -43,22 +45,22 @@ int onTransferInfo(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 void setCommonOptions(CURL* curl, const std::string& url, std::string_view agent, const std::atomic<bool>& cancel,
                       const TransferSettings& settings) {
     // libcurl copies string options.
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, std::string(agent).c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, 1L);
-    curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, 1L);
-    curl_easy_setopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeout.count()));
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.stallTime.count()));
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &onTransferInfo);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&cancel));
+    libcurl().easySetopt(curl, CURLOPT_URL, url.c_str());
+    libcurl().easySetopt(curl, CURLOPT_USERAGENT, std::string(agent).c_str());
+    libcurl().easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    libcurl().easySetopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    libcurl().easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    libcurl().easySetopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    libcurl().easySetopt(curl, CURLOPT_MAXREDIRS, 5L);
+    libcurl().easySetopt(curl, CURLOPT_FRESH_CONNECT, 1L);
+    libcurl().easySetopt(curl, CURLOPT_FORBID_REUSE, 1L);
+    libcurl().easySetopt(curl, CURLOPT_HTTP_CONTENT_DECODING, 0L);
+    libcurl().easySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeout.count()));
+    libcurl().easySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    libcurl().easySetopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.stallTime.count()));
+    libcurl().easySetopt(curl, CURLOPT_NOPROGRESS, 0L);
+    libcurl().easySetopt(curl, CURLOPT_XFERINFOFUNCTION, &onTransferInfo);
+    libcurl().easySetopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&cancel));
 }
 
 // Regroups the body into pieces of kPieceSize, checking status and size before the first byte reaches the sink.
@@ -93,7 +95,7 @@ private:
             if (!isSuccess(responseStatus(m_curl)))
                 return abort(TransferOutcome::BadStatus);
             curl_off_t announced = -1;
-            curl_easy_getinfo(m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+            libcurl().easyGetinfo(m_curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
             if (announced > 0 && static_cast<std::uint64_t>(announced) > m_settings.maxBody)
                 return abort(TransferOutcome::TooLarge);
         }
@@ -205,10 +207,10 @@ TransferResult transfer(const std::string& url, TransferSink& sink, const std::a
         return {TransferOutcome::NoInternet, 0, 0};
     setCommonOptions(curl.get(), url, kTransferAgent, cancel, settings);
     BodyReader body(curl.get(), sink, cancel, settings);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &BodyReader::onWrite);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
+    libcurl().easySetopt(curl.get(), CURLOPT_WRITEFUNCTION, &BodyReader::onWrite);
+    libcurl().easySetopt(curl.get(), CURLOPT_WRITEDATA, &body);
 
-    const CURLcode code = curl_easy_perform(curl.get());
+    const CURLcode code = libcurl().easyPerform(curl.get());
     TransferResult result;
     result.status = responseStatus(curl.get());
     if (body.aborted()) {
@@ -224,7 +226,7 @@ TransferResult transfer(const std::string& url, TransferSink& sink, const std::a
     }
     if (result.outcome == TransferOutcome::Finished) {
         curl_off_t announced = -1;
-        curl_easy_getinfo(curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
+        libcurl().easyGetinfo(curl.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
         if (announced >= 0 && static_cast<std::uint64_t>(announced) != body.received())
             result.outcome = TransferOutcome::BrokenBody;
     }
@@ -270,10 +272,10 @@ std::uint64_t querySize(const std::string& url, const std::atomic<bool>& cancel,
         return 0;
     std::optional<std::string> contentLength;
     setCommonOptions(curl.get(), url, kSizeQueryAgent, cancel, settings);
-    curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, &onSizeHeader);
-    curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, &contentLength);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &refuseBody);
-    const CURLcode code = curl_easy_perform(curl.get());
+    libcurl().easySetopt(curl.get(), CURLOPT_HEADERFUNCTION, &onSizeHeader);
+    libcurl().easySetopt(curl.get(), CURLOPT_HEADERDATA, &contentLength);
+    libcurl().easySetopt(curl.get(), CURLOPT_WRITEFUNCTION, &refuseBody);
+    const CURLcode code = libcurl().easyPerform(curl.get());
     if ((code != CURLE_OK && code != CURLE_WRITE_ERROR) || !contentLength)
         return 0;
     return parseContentLength(*contentLength);

@@ -26,7 +26,7 @@ done
 
 depends=$(dpkg-deb --field "$deb" Depends)
 echo "Depends: $depends"
-for package in libqt6widgets6 libqt6gui6 libqt6core6 libqt6printsupport6 liblzma5 libstdc++6 libc6; do
+for package in libqt6widgets6 libqt6gui6 libqt6core6 libqt6printsupport6 liblzma5 libcurl4 libstdc++6 libc6; do
   [[ ", $depends," == *", $package "* || ", $depends," == *", $package,"* ]] || fail "Depends lacks $package"
 done
 [ "$(dpkg-deb --field "$deb" Package)" = phonarix ] || fail "the package is not named phonarix"
