@@ -55,7 +55,7 @@ TEST_F(UpdateTasks, EventsArriveOnTheGuiThreadInOrder) {
     const std::string module = textOf(test::moduleWithPayload(test::incompressible(3000)));
     m_server.answer("/phonarix/upd/faq.pxm", Answer::of(module));
     m_server.answer("/phonarix/upd/updates.pxm",
-                    Answer::of(textOf(modules::encodeLzmaAlone(test::bytesOf("faq.pxm#x\r\n")))));
+                    Answer::of(textOf(modules::encodeLzmaAlone(test::bytesOf("faq.pxm#x#1.0.1\r\n")))));
     QThread* gui = QThread::currentThread();
     std::vector<std::string> seen;
     bool allOnGui = true;
@@ -66,7 +66,13 @@ TEST_F(UpdateTasks, EventsArriveOnTheGuiThreadInOrder) {
 
     updater::RefreshTask refresh;
     QObject::connect(&refresh, &updater::RefreshTask::listReady,
-                     [&](const QByteArray& text) { note("list " + text.toStdString()); });
+                     [&](const QByteArray& text, const std::vector<updater::OfferStatus>& statuses) {
+                         std::string list = "list " + text.toStdString();
+                         for (const updater::OfferStatus status : statuses) {
+                             list += std::string(updater::statusName(status)) + ";";
+                         }
+                         note(list);
+                     });
     QObject::connect(&refresh, &updater::RefreshTask::ended, [&] { note("refresh ended"); });
     ASSERT_TRUE(refresh.start(m_server.base(), "files", {}));
     EXPECT_FALSE(refresh.start(m_server.base(), "files", {}));
@@ -87,7 +93,7 @@ TEST_F(UpdateTasks, EventsArriveOnTheGuiThreadInOrder) {
 
     EXPECT_TRUE(allOnGui);
     ASSERT_GE(seen.size(), 6u);
-    EXPECT_EQ(seen[0], "list faq.pxm#x\r\n");
+    EXPECT_EQ(seen[0], "list faq.pxm#x#1.0.1\r\nnewer;"); // files/faq.pxm is 1.0.0
     EXPECT_EQ(seen[1], "refresh ended");
     EXPECT_EQ(seen[2], "show " + std::to_string(module.size()));
     EXPECT_EQ(seen[3], "progress 1025");
