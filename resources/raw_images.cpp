@@ -33,12 +33,16 @@ int readNumber(QByteArrayView bytes, qsizetype& pos, char end) {
     return static_cast<int>(value);
 }
 
-QImage imageInResource(const QString& path) {
+QImage imageInResource(const QString& path, int scale) {
     const QResource resource(path);
     if (!resource.isValid() || resource.compressionAlgorithm() != QResource::NoCompression) {
         return {};
     }
-    return imageInPixelFile(QByteArrayView(reinterpret_cast<const char*>(resource.data()), resource.size()));
+    QImage image = imageInPixelFile(QByteArrayView(reinterpret_cast<const char*>(resource.data()), resource.size()));
+    if (scale != 1) {
+        image.setDevicePixelRatio(scale);
+    }
+    return image;
 }
 
 } // namespace
@@ -68,12 +72,12 @@ QImage imageInPixelFile(QByteArrayView bytes) {
     return QImage(reinterpret_cast<const uchar*>(bytes.data() + pos), width, height, rowBytes, format);
 }
 
-QImage skinImage() {
-    return imageInResource(skinPixelsPath());
+QImage skinImage(int scale) {
+    return scale == 1 || scale == 2 ? imageInResource(skinPixelsPath(scale), scale) : QImage();
 }
 
-QImage iconImage() {
-    return imageInResource(iconPixelsPath());
+QImage iconImage(int scale) {
+    return scale == 1 || scale == 2 ? imageInResource(iconPixelsPath(scale), scale) : QImage();
 }
 
 } // namespace phonarix::resources

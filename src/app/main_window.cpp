@@ -1,9 +1,10 @@
 #include "app/main_window.h"
 
 #include "app/main_window_layout.h"
+#include "app/native_shape.h"
+#include "app/screen_skin.h"
 #include "app/window_commands.h"
 #include "app/window_menu.h"
-#include "app/window_shape.h"
 #include "raw_images.h"
 #include "ui/services/builtin_texts.h"
 #include "ui/services/fonts.h"
@@ -24,14 +25,18 @@ enum MenuItem { HideToTray = 0, Minimise = 1, Search = 5 };
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_skin(resources::skinImage()),
-      m_joint(QColor(layout::kJointActive)) {
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), m_joint(QColor(layout::kJointActive)) {
     setWindowTitle(QStringLiteral("Universal Phonarix"));
-    setWindowIcon(QIcon(QPixmap::fromImage(resources::iconImage())));
+    // Both drawings: the desktop takes the size it shows best (a 2x task switcher the larger one).
+    QIcon icon(QPixmap::fromImage(resources::iconImage()));
+    QPixmap largeIcon = QPixmap::fromImage(resources::iconImage(2));
+    largeIcon.setDevicePixelRatio(1);
+    icon.addPixmap(largeIcon);
+    setWindowIcon(icon);
     setFixedSize(layout::kWindowSize);
     setFont(ui::look::standardFont());
     setAutoFillBackground(false);
-    setMask(shapeFromSkin(m_skin));
+    fitSkinToScreen();
 
     m_commands = new WindowCommands(this, windowIcon());
 
@@ -105,6 +110,43 @@ void MainWindow::setJointColour(const QColor& joint) {
     m_joint = joint;
     m_upperStrip->setColours(ui::look::kWindowGrey, joint);
     m_lowerStrip->setColours(joint, QColor(layout::kStripBottom));
+}
+
+void MainWindow::fitSkinToScreen() {
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == m_skinRatio) {
+        return;
+    }
+    m_skinRatio = ratio;
+    ScreenSkin skin = screenSkin(ratio, nativeShapeAvailable());
+    m_skin = std::move(skin.picture);
+    if (skin.inScreenPixels) {
+        clearMask(); // Qt would put a widget mask back over the native shape
+        m_screenOutline = std::move(skin.outline);
+        setNativeShape(*this, m_screenOutline); // not yet made: the window's creation sets it
+    } else {
+        m_screenOutline = QRegion();
+        setMask(skin.outline);
+    }
+    update();
+}
+
+bool MainWindow::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::WinIdChange:
+        // The native window is new: it takes the outline now, at the ratio of the screen it was made on.
+        fitSkinToScreen();
+        if (!m_screenOutline.isEmpty()) {
+            setNativeShape(*this, m_screenOutline);
+        }
+        break;
+    case QEvent::ScreenChangeInternal:
+        fitSkinToScreen();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
 }
 
 void MainWindow::paintEvent(QPaintEvent* /*event*/) {

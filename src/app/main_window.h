@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 
 namespace phonarix::ui {
@@ -42,6 +43,7 @@ signals:
     void searchRequested();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -49,8 +51,12 @@ private:
     void buildStrips();
     void buildCaptionButtons();
     void setJointColour(const QColor& joint);
+    // Takes the skin and outline drawn for the screen's device pixel ratio, when that is not the one it has.
+    void fitSkinToScreen();
 
     QImage m_skin; // in the backing store's format: each paint is a plain copy
+    qreal m_skinRatio = 0;
+    QRegion m_screenOutline; // the outline in the screen's pixels, set on the native window; empty: a widget mask
     QColor m_joint;
     ui::TitleStrip* m_upperStrip = nullptr;
     ui::TitleStrip* m_lowerStrip = nullptr;

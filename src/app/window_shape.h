@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QRegion>
+#include <QSize>
 
 namespace phonarix::app {
 
@@ -11,5 +12,9 @@ bool isKeyPixel(QRgb pixel);
 
 // The window outline: per row, each maximal run of kept pixels becomes a one-pixel-high rectangle.
 QRegion shapeFromSkin(const QImage& skin);
+
+// The same outline on a grid of `size` pixels laid over the skin (a screen's own pixels for a window shown at a
+// device pixel ratio the skin was not drawn for): each pixel is kept or cut as the skin pixel under its centre.
+QRegion shapeFromSkin(const QImage& skin, QSize size);
 
 } // namespace phonarix::app

@@ -1,11 +1,12 @@
-// Draws the program's skin and icon: skingen <resources folder>
+// Draws the program's skin and icon, at 1x and at 2x for high-density screens: skingen <resources folder>
 // and the icon alone at another size, for the desktop's icon theme: skingen --icon SIZE FILE
 // and a picture's pixels as they lie in memory, which the program shows without decoding: skingen --pixels PNG OUT
 //
 // skin.png: 750 x 550, 24-bit RGB, an abstract dark picture (glows, wave arcs, a faint dot grid). Pixels whose red
 // and blue are both 255 are cut out of the window shape; the picture has none except the key colour #FF00FF that
 // rounds the two top corners (6, 4, 3, 2, 1, 1 pixels from the top row down at each end).
-// icon.png: 64 x 64 with alpha, a phone over a wave on a rounded dark tile.
+// skin@2x.png: the same picture drawn at 1500 x 1100, its corners rounded in the finer steps that size allows.
+// icon.png: 64 x 64 with alpha, a phone over a wave on a rounded dark tile; icon@2x.png: the same at 128 x 128.
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -15,12 +16,15 @@
 
 #include <array>
 #include <cstdio>
+#include <span>
 
 namespace {
 
 constexpr int kWidth = 750;
 constexpr int kHeight = 550;
 constexpr std::array<int, 6> kCornerCut{6, 4, 3, 2, 1, 1};
+// The same curve in half-pixel steps: about the area of the 1x cut, without its stairs.
+constexpr std::array<int, 12> kCornerCut2x{12, 10, 8, 7, 6, 5, 4, 3, 3, 2, 2, 1};
 constexpr QRgb kKey = 0xFF00FF;
 
 void glow(QPainter& painter, QPointF centre, qreal radius, QColor colour) {
@@ -31,15 +35,19 @@ void glow(QPainter& painter, QPointF centre, qreal radius, QColor colour) {
     painter.fillRect(QRectF(0, 0, kWidth, kHeight), gradient);
 }
 
-QImage drawSkin() {
-    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+// Drawn in 1x units; at scale 2 every stroke, glow and dot lands on the same spot, in four times the pixels.
+QImage drawSkin(int scale) {
+    QImage image(kWidth * scale, kHeight * scale, QImage::Format_RGB32);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (scale != 1) {
+        painter.scale(scale, scale);
+    }
 
     QLinearGradient base(0, 0, kWidth * 0.3, kHeight);
     base.setColorAt(0, QColor(0x1A, 0x1D, 0x24));
     base.setColorAt(1, QColor(0x07, 0x08, 0x0B));
-    painter.fillRect(image.rect(), base);
+    painter.fillRect(QRect(0, 0, kWidth, kHeight), base);
 
     glow(painter, {560, 190}, 400, QColor(0x0E, 0x5A, 0x66, 110));
     glow(painter, {140, 480}, 320, QColor(0x3A, 0x22, 0x5C, 90));
@@ -61,29 +69,29 @@ QImage drawSkin() {
         painter.setPen(QPen(QBrush(stroke), 1.0));
         painter.drawLine(QPointF(x, 0), QPointF(x + 380, kHeight));
     }
-    // Faint dot grid.
+    // Faint dot grid: one 1x pixel each, a square of pixels at a larger scale.
     painter.setRenderHint(QPainter::Antialiasing, false);
     for (int y = 12; y < kHeight; y += 24) {
         for (int x = 12; x < kWidth; x += 24) {
-            painter.setPen(QColor(0x9A, 0xB4, 0xC8, 22 + ((x / 24 + y / 24) % 4) * 6));
-            painter.drawPoint(x, y);
+            painter.fillRect(QRect(x, y, 1, 1), QColor(0x9A, 0xB4, 0xC8, 22 + ((x / 24 + y / 24) % 4) * 6));
         }
     }
     painter.end();
 
     QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    for (int y = 0; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
+    for (int y = 0; y < rgb.height(); ++y) {
+        for (int x = 0; x < rgb.width(); ++x) {
             const QRgb pixel = rgb.pixel(x, y);
             if (qRed(pixel) == 255 && qBlue(pixel) == 255) {
                 rgb.setPixel(x, y, qRgb(255, qGreen(pixel), 254)); // keep the picture out of the shape's key
             }
         }
     }
-    for (int y = 0; y < static_cast<int>(kCornerCut.size()); ++y) {
-        for (int i = 0; i < kCornerCut[static_cast<std::size_t>(y)]; ++i) {
+    const auto cut = scale == 1 ? std::span<const int>(kCornerCut) : std::span<const int>(kCornerCut2x);
+    for (int y = 0; y < static_cast<int>(cut.size()); ++y) {
+        for (int i = 0; i < cut[static_cast<std::size_t>(y)]; ++i) {
             rgb.setPixel(i, y, kKey);
-            rgb.setPixel(kWidth - 1 - i, y, kKey);
+            rgb.setPixel(rgb.width() - 1 - i, y, kKey);
         }
     }
     return rgb;
@@ -182,7 +190,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    const bool ok = save(drawSkin(), folder + QStringLiteral("/skin.png")) &&
-                    save(drawIcon(), folder + QStringLiteral("/icon.png"));
+    const bool ok = save(drawSkin(1), folder + QStringLiteral("/skin.png")) &&
+                    save(drawSkin(2), folder + QStringLiteral("/skin@2x.png")) &&
+                    save(drawIcon(), folder + QStringLiteral("/icon.png")) &&
+                    save(drawIcon(128), folder + QStringLiteral("/icon@2x.png"));
     return ok ? 0 : 1;
 }

@@ -74,3 +74,29 @@ TEST(WindowShape, SkinRoundsTopCornersOnly) {
         EXPECT_TRUE(shape.contains(corner));
     }
 }
+
+// Laid over a grid of another size (a screen's pixels at a ratio the skin was not drawn for), each grid pixel
+// takes the skin pixel under its centre; a centre on the border of two skin pixels takes the one nearer the
+// middle, so a symmetric skin keeps a symmetric outline.
+TEST(WindowShape, OnAnotherGridTakesTheSkinPixelUnderEachCentre) {
+    QImage skin(4, 2, QImage::Format_RGB32); // its top row keyed at both ends
+    skin.fill(Qt::black);
+    skin.setPixel(0, 0, 0xFFFF00FF);
+    skin.setPixel(3, 0, 0xFFFF00FF);
+    struct Case {
+        QSize size;
+        QList<QPoint> cut;
+    };
+    // At 6 x 3 the centres fall at skin x 0.33, 1 (a border), 1.67, 2.33, 3 (a border), 3.67 and y 0.33, 1, 1.67.
+    for (const Case& c :
+         {Case{{4, 2}, {{0, 0}, {3, 0}}}, Case{{6, 3}, {{0, 0}, {5, 0}}},
+          Case{{8, 4}, {{0, 0}, {1, 0}, {6, 0}, {7, 0}, {0, 1}, {1, 1}, {6, 1}, {7, 1}}}, Case{{2, 1}, {}}}) {
+        const QRegion shape = shapeFromSkin(skin, c.size);
+        for (int y = -1; y <= c.size.height(); ++y) {
+            for (int x = -1; x <= c.size.width(); ++x) {
+                const bool inside = QRect(QPoint(0, 0), c.size).contains(x, y) && !c.cut.contains(QPoint(x, y));
+                EXPECT_EQ(shape.contains(QPoint(x, y)), inside) << c.size.width() << ": " << x << "," << y;
+            }
+        }
+    }
+}
