@@ -6,10 +6,13 @@
 #include "app/document_printer.h"
 #include "app/main_window.h"
 #include "app/views.h"
+#include "run_benchmarks.h"
 #include "topic_button.h"
+#include "ui/services/fonts.h"
 #include "ui/widgets/gradient_button.h"
 #include "work_folder.h"
 
+#include <QApplication>
 #include <QPrinterInfo>
 #include <QString>
 #include <QTest>
@@ -58,6 +61,19 @@ template <class T> T& scene() {
         slot = std::make_unique<T>();
     }
     return *slot;
+}
+
+// A viewer benchmark program's main(): the application (off screen when there is no display), the registered
+// benchmarks, and the scene dropped while the application still exists.
+template <class T> int runViewerBenchmarks(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication app(argc, argv);
+    ui::installFontSubstitutions();
+    const int status = runBenchmarks(argc, argv);
+    sceneSlot<T>().reset();
+    return status;
 }
 
 } // namespace phonarix::bench

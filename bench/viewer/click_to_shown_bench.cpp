@@ -202,12 +202,5 @@ BENCHMARK(BM_ClickToFirstPaint)->UseRealTime()->Unit(benchmark::kMillisecond)->I
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    ui::installFontSubstitutions();
-    const int status = phonarix::bench::runBenchmarks(argc, argv);
-    bench::sceneSlot<Scene>().reset();
-    return status;
+    return phonarix::bench::runViewerBenchmarks<Scene>(argc, argv);
 }

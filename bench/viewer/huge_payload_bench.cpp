@@ -167,12 +167,5 @@ BENCHMARK(BM_FaqOneLine)->UseRealTime()->Unit(benchmark::kMillisecond)->Iteratio
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    QApplication app(argc, argv);
-    ui::installFontSubstitutions();
-    const int status = phonarix::bench::runBenchmarks(argc, argv);
-    bench::sceneSlot<bench::ViewerScene>().reset();
-    return status;
+    return phonarix::bench::runViewerBenchmarks<bench::ViewerScene>(argc, argv);
 }

@@ -43,6 +43,7 @@ InventoryRow inspectModule(const std::filesystem::path& file) {
     row.status = InventoryStatus::Valid;
     row.kind = kindText(header.kind);
     row.version = versionText(header.version);
+    row.versionBytes = header.version;
     return row;
 }
 

@@ -11,6 +11,8 @@
 //
 // Texts are UTF-8. Reads the 20 header bytes only; runs on the caller's thread.
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -27,6 +29,7 @@ struct InventoryRow {
     std::string name;
     std::string kind;
     std::string version;
+    std::array<std::uint8_t, 3> versionBytes{}; // what `version` shows, when Valid
 
     // "name#kind#version", the table text of the row.
     std::string text() const;

@@ -1,6 +1,7 @@
 #include "modules/module_file.h"
 
 #include <algorithm>
+#include <charconv>
 #include <stdexcept>
 
 namespace phonarix::modules {
@@ -45,6 +46,31 @@ std::string kindText(std::uint8_t kind) {
 
 std::string versionText(const std::array<std::uint8_t, 3>& version) {
     return std::to_string(version[0]) + '.' + std::to_string(version[1]) + '.' + std::to_string(version[2]);
+}
+
+std::optional<std::array<std::uint8_t, 3>> parseVersion(std::string_view text) {
+    std::array<std::uint8_t, 3> version{};
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
+    for (std::size_t part = 0; part < version.size(); ++part) {
+        if (part > 0) {
+            if (at == end || *at != '.') {
+                return std::nullopt;
+            }
+            ++at;
+        }
+        unsigned number = 0;
+        const auto [next, error] = std::from_chars(at, end, number);
+        if (error != std::errc() || number > 255) {
+            return std::nullopt;
+        }
+        version[part] = static_cast<std::uint8_t>(number);
+        at = next;
+    }
+    if (at != end) {
+        return std::nullopt;
+    }
+    return version;
 }
 
 std::array<std::uint8_t, kHeaderSize> makeHeader(std::uint8_t kind, const std::array<std::uint8_t, 3>& version) {

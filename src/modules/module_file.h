@@ -47,6 +47,11 @@ std::string kindText(std::uint8_t kind);
 // "1.0.12": the three version bytes in decimal, first byte first.
 std::string versionText(const std::array<std::uint8_t, 3>& version);
 
+// The version bytes of a text versionText() could have written: three decimal numbers from 0 to 255 joined by dots
+// (leading zeros allowed). Anything else (fewer or more numbers, spaces, signs, letters) is nothing. Versions
+// compare as numbers with the array's own ordering: 1.0.10 is above 1.0.9.
+std::optional<std::array<std::uint8_t, 3>> parseVersion(std::string_view text);
+
 // Builds the 20-byte header for a module of the given kind and version.
 std::array<std::uint8_t, kHeaderSize> makeHeader(std::uint8_t kind, const std::array<std::uint8_t, 3>& version);
 

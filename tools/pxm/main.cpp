@@ -25,6 +25,8 @@ constexpr Verb kVerbs[] = {
     {"updates", phonarix::pxm::updates, "updates DIR"},
     {"text", phonarix::pxm::text, "text FILE   (the document as UTF-8 plain text)"},
     {"remote", phonarix::pxm::remote, "remote [--server URL]   (the update server's list as JSON rows)"},
+    {"outdated", phonarix::pxm::outdated,
+     "outdated [--server URL] [--files DIR]   (the server's modules against those in DIR, default files, as JSON)"},
     {"fetch", phonarix::pxm::fetch,
      "fetch [--server URL] [--into DIR] NAME...   (download modules into DIR, default files; exit 1 if any failed)"},
     {"search", phonarix::pxm::search,

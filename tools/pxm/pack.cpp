@@ -21,23 +21,10 @@ std::uint8_t byteValue(std::string_view text, std::string_view what) {
 }
 
 std::array<std::uint8_t, 3> versionValue(std::string_view text) {
-    std::array<std::uint8_t, 3> version{};
-    std::size_t part = 0;
-    for (std::size_t start = 0;; ++part) {
-        const std::size_t dot = text.find('.', start);
-        if (part == version.size()) {
-            throw UsageError("--version must be A.B.C, not \"" + std::string(text) + '"');
-        }
-        version[part] = byteValue(text.substr(start, dot - start), "each --version number");
-        if (dot == std::string_view::npos) {
-            break;
-        }
-        start = dot + 1;
+    if (const auto version = modules::parseVersion(text)) {
+        return *version;
     }
-    if (part != version.size() - 1) {
-        throw UsageError("--version must be A.B.C, not \"" + std::string(text) + '"');
-    }
-    return version;
+    throw UsageError("--version must be A.B.C, three numbers from 0 to 255, not \"" + std::string(text) + '"');
 }
 
 std::string hexCode(char32_t c) {

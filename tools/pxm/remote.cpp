@@ -2,8 +2,7 @@
 
 #include "json_rows.h"
 #include "modules/update_list.h"
-#include "updater/update_list_fetch.h"
-#include "updater/update_server.h"
+#include "remote_list.h"
 #include "verbs.h"
 
 namespace phonarix::pxm {
@@ -13,17 +12,7 @@ int remote(Args args) {
     if (!parsed.positionals.empty()) {
         throw UsageError("takes no FILE");
     }
-    const std::string server(parsed.value("--server").value_or(updater::updateServer()));
-    const std::string url = updater::updateListUrl(server);
-    const std::atomic<bool> goOn{false};
-    const updater::UpdateListResult list = updater::fetchUpdateList(server, goOn);
-    if (list.outcome != updater::TransferOutcome::Finished) {
-        throw InputError(url, updater::describe(list.outcome));
-    }
-    if (!list.text) {
-        throw InputError(url, "not an update list (it does not decode)");
-    }
-    writeStdout(jsonRows(*list.text, modules::kUpdateListColumns));
+    writeStdout(jsonRows(fetchRemoteList(parsed), modules::kUpdateListColumns));
     return 0;
 }
 

@@ -14,6 +14,7 @@ int table(Args args);
 int updates(Args args);
 int text(Args args);
 int remote(Args args);
+int outdated(Args args);
 int fetch(Args args);
 int search(Args args);
 

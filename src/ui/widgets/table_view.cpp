@@ -62,6 +62,22 @@ public:
     }
 };
 
+// Only the weight or slant: the delegate takes everything else from the view's own font.
+QVariant emphasisFont(TableView::Emphasis emphasis) {
+    QFont font;
+    switch (emphasis) {
+    case TableView::Emphasis::Plain:
+        return {};
+    case TableView::Emphasis::Bold:
+        font.setBold(true);
+        break;
+    case TableView::Emphasis::Italic:
+        font.setItalic(true);
+        break;
+    }
+    return font;
+}
+
 } // namespace
 
 // Rows and cells straight from the table text; nothing is copied per cell.
@@ -75,12 +91,14 @@ public:
     const modules::TableText& table() const { return m_table; }
 
     // The new rows are read before the reset: if that runs out of memory, the table stays as it was.
-    void load(QByteArrayView text) {
+    void load(QByteArrayView text, std::vector<TableView::Emphasis> emphasis) {
         modules::TableText next(m_columns.size());
         next.load(view(text));
+        emphasis.resize(next.rowCount(), TableView::Emphasis::Plain);
         beginResetModel();
         m_table = std::move(next);
         m_checked.assign(m_table.rowCount(), false);
+        m_emphasis = std::move(emphasis);
         endResetModel();
     }
     void addRow(QByteArrayView line) {
@@ -91,12 +109,14 @@ public:
         beginInsertRows({}, row, row);
         m_table.addRow(view(line));
         m_checked.resize(m_table.rowCount(), false);
+        m_emphasis.resize(m_table.rowCount(), TableView::Emphasis::Plain);
         endInsertRows();
     }
     void clear() {
         beginResetModel();
         m_table.clear();
         m_checked.clear();
+        m_emphasis.clear();
         endResetModel();
     }
 
@@ -110,6 +130,11 @@ public:
     bool isChecked(int row) const {
         return row >= 0 && static_cast<std::size_t>(row) < m_checked.size() && m_checked[static_cast<std::size_t>(row)];
     }
+    TableView::Emphasis emphasis(int row) const {
+        return row >= 0 && static_cast<std::size_t>(row) < m_emphasis.size() ? m_emphasis[static_cast<std::size_t>(row)]
+                                                                             : TableView::Emphasis::Plain;
+    }
+
     void setChecked(int row, bool checked) {
         if (!m_checkBoxes || row < 0 || static_cast<std::size_t>(row) >= m_checked.size()) {
             return;
@@ -122,6 +147,9 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (m_checkBoxes && role == Qt::CheckStateRole && index.isValid() && index.column() == 0) {
             return isChecked(index.row()) ? Qt::Checked : Qt::Unchecked;
+        }
+        if (role == Qt::FontRole && index.isValid()) {
+            return emphasisFont(emphasis(index.row()));
         }
         if (role != Qt::DisplayRole || !index.isValid()) {
             return {};
@@ -169,7 +197,8 @@ private:
     std::vector<modules::ColumnSpec> m_columns;
     modules::TableText m_table;
     bool m_checkBoxes;
-    std::vector<bool> m_checked; // one per row
+    std::vector<bool> m_checked;                 // one per row
+    std::vector<TableView::Emphasis> m_emphasis; // one per row
 };
 
 TableView::TableView(QWidget* parent, const QRect& geometry, const QString& columnSpec, const Settings& settings)
@@ -236,9 +265,9 @@ TableView::TableView(QWidget* parent, const QRect& geometry, const QString& colu
 
 TableView::~TableView() = default;
 
-void TableView::load(QByteArrayView tableText) {
+void TableView::load(QByteArrayView tableText, std::vector<Emphasis> emphasis) {
     m_reported = -1;
-    m_model->load(tableText);
+    m_model->load(tableText, std::move(emphasis));
 }
 
 void TableView::addRow(const QByteArray& line) {
@@ -271,6 +300,10 @@ std::optional<QString> TableView::cell(int column, int row) const {
         return std::nullopt;
     }
     return text.toString();
+}
+
+TableView::Emphasis TableView::emphasis(int row) const {
+    return m_model->emphasis(row);
 }
 
 bool TableView::isChecked(int row) const {

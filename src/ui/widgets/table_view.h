@@ -7,6 +7,7 @@
 #include <QTableView>
 
 #include <optional>
+#include <vector>
 
 namespace phonarix::ui {
 
@@ -33,12 +34,15 @@ public:
         QColor text = QColor(Qt::black); // of the rows and the header
     };
 
+    // How a row's text stands out: its cells keep their texts and columns, only the font's weight or slant changes.
+    enum class Emphasis { Plain, Bold, Italic };
+
     // `columnSpec` is a column specification ("caption=width" lines).
     TableView(QWidget* parent, const QRect& geometry, const QString& columnSpec, const Settings& settings);
     ~TableView() override;
 
-    // Replaces all rows with the lines of `tableText`.
-    void load(QByteArrayView tableText);
+    // Replaces all rows with the lines of `tableText`; row i takes emphasis[i], rows past its end are plain.
+    void load(QByteArrayView tableText, std::vector<Emphasis> emphasis = {});
     // Appends one row, its cells split at "#". The bytes are Windows-1251; the text overload encodes to it.
     void addRow(const QByteArray& line);
     void addRow(const QString& text);
@@ -51,6 +55,9 @@ public:
     std::optional<QString> cell(int column, int row) const;
 
     const Settings& settings() const { return m_settings; }
+
+    // Plain for rows out of range and for rows added one by one.
+    Emphasis emphasis(int row) const;
 
     // The row's tick (with checkBoxes); false for rows out of range.
     bool isChecked(int row) const;

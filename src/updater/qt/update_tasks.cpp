@@ -1,5 +1,6 @@
 #include "updater/qt/update_tasks.h"
 
+#include "modules/update_list.h"
 #include "ui/threading/gui_handoff.h"
 #include "updater/update_list_fetch.h"
 
@@ -72,18 +73,25 @@ RefreshTask::RefreshTask(QObject* parent) : WorkerTask(parent) {}
 
 RefreshTask::~RefreshTask() = default;
 
-bool RefreshTask::start(const std::string& server, const TransferSettings& settings) {
+bool RefreshTask::start(const std::string& server, const std::filesystem::path& folder,
+                        const TransferSettings& settings) {
     return run(
-        [this, server, settings](const std::atomic<bool>& cancel) {
+        [this, server, folder, settings](const std::atomic<bool>& cancel) {
             UpdateListResult result = fetchUpdateList(server, cancel, settings);
             if (const auto box = messageFor(result.outcome)) {
                 ui::handoff::postAndWait(this, [this, box] { emit message(text(kErrorTitle), text(*box)); });
             } else if (result.text) {
+                // The local headers are read here, so the GUI thread never waits on the disk for them.
+                std::vector<OfferStatus> statuses;
+                for (const OfferComparison& comparison :
+                     compareOffers(modules::parseUpdateList(*result.text), folder, cancel)) {
+                    statuses.push_back(comparison.status);
+                }
                 QByteArray list(result.text->data(), static_cast<qsizetype>(result.text->size()));
                 result.text.reset();
-                ui::handoff::postAndWait(this, [this, &list] {
+                ui::handoff::postAndWait(this, [this, &list, &statuses] {
                     if (!cancelled()) {
-                        emit listReady(list);
+                        emit listReady(list, statuses);
                     }
                 });
             }

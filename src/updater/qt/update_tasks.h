@@ -3,15 +3,18 @@
 #include "core/worker.h"
 #include "updater/download_batch.h"
 #include "updater/http_transfer.h"
+#include "updater/offer_status.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace phonarix::updater {
 
@@ -64,12 +67,12 @@ public:
     explicit RefreshTask(QObject* parent = nullptr);
     ~RefreshTask() override;
 
-    // Fetches and decodes the update list of `server`.
-    bool start(const std::string& server, const TransferSettings& settings);
+    // Fetches and decodes the update list of `server`, and compares its modules with those in `folder`.
+    bool start(const std::string& server, const std::filesystem::path& folder, const TransferSettings& settings);
 
 signals:
-    // The decoded list: Windows-1251 table text.
-    void listReady(const QByteArray& text);
+    // The decoded list (Windows-1251 table text) and how each of its rows stands against `folder`, in row order.
+    void listReady(const QByteArray& text, const std::vector<phonarix::updater::OfferStatus>& statuses);
     void message(const QString& title, const QString& text);
     void ended();
 };

@@ -44,6 +44,22 @@ QLabel* heading(QWidget* parent, const QString& text, QPoint at) {
     return label;
 }
 
+// What a user looks for in the offer: something newer than what is installed, or not installed at all.
+ui::TableView::Emphasis emphasisOf(OfferStatus status) {
+    switch (status) {
+    case OfferStatus::Newer:
+        return ui::TableView::Emphasis::Bold;
+    case OfferStatus::Absent:
+        return ui::TableView::Emphasis::Italic;
+    case OfferStatus::Same:
+    case OfferStatus::Older:
+    case OfferStatus::Unreadable:
+    case OfferStatus::Unknown:
+        break;
+    }
+    return ui::TableView::Emphasis::Plain;
+}
+
 } // namespace
 
 UpdaterWindow::UpdaterWindow(QWidget* owner, Settings settings)
@@ -126,13 +142,18 @@ void UpdaterWindow::takeInventory() {
 
 // A fetch cancelled by a re-open may still be winding down: the task runs this one right after it.
 void UpdaterWindow::refresh() {
-    if (m_refresh->start(m_settings.server, m_settings.transfer)) {
+    if (m_refresh->start(m_settings.server, m_settings.folder, m_settings.transfer)) {
         m_internet->clear();
     }
 }
 
-void UpdaterWindow::fillList(const QByteArray& text) {
-    m_internet->load(text);
+void UpdaterWindow::fillList(const QByteArray& text, const std::vector<OfferStatus>& statuses) {
+    std::vector<ui::TableView::Emphasis> emphasis;
+    emphasis.reserve(statuses.size());
+    for (const OfferStatus status : statuses) {
+        emphasis.push_back(emphasisOf(status));
+    }
+    m_internet->load(text, std::move(emphasis));
 }
 
 void UpdaterWindow::downloadTicked() {

@@ -2,9 +2,11 @@
 
 #include "ui/widgets/secondary_window.h"
 #include "updater/http_transfer.h"
+#include "updater/offer_status.h"
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 class QLabel;
 
@@ -24,7 +26,8 @@ class RefreshTask;
 // with the progress window. Open empties both lists and takes the local inventory again, also when given an integer
 // 0 and only hiding the window; closing leaves a running fetch or download to finish in the background. A second
 // press of either button while its job runs is ignored. Opening cancels a running fetch, which then never fills
-// the new list, and Refresh after it fetches again as soon as that one has stopped.
+// the new list, and Refresh after it fetches again as soon as that one has stopped. The internet list shows a module
+// newer than the local copy in bold and one not in the folder in italics; the marks tick nothing.
 class UpdaterWindow : public ui::SecondaryWindow {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(UpdaterWindow)
@@ -60,7 +63,7 @@ protected:
 private:
     void startOver();
     void takeInventory();
-    void fillList(const QByteArray& text);
+    void fillList(const QByteArray& text, const std::vector<OfferStatus>& statuses);
 
     Settings m_settings;
     QLabel* m_internetHeading;

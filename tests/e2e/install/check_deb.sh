@@ -31,5 +31,7 @@ for package in libqt6widgets6 libqt6gui6 libqt6core6 libqt6printsupport6 liblzma
 done
 # libcurl is opened, not linked, and one older than 7.85 is refused: the version is stated by hand.
 [[ ", $depends," == *", libcurl4 (>= 7.85.0),"* ]] || fail "Depends lacks libcurl4 (>= 7.85.0)"
+# The launcher tells a failure on the desktop with notify-send where it is installed.
+[[ ", $(dpkg-deb --field "$deb" Recommends)," == *", libnotify-bin,"* ]] || fail "Recommends lacks libnotify-bin"
 [ "$(dpkg-deb --field "$deb" Package)" = phonarix ] || fail "the package is not named phonarix"
 echo "deb: ok"

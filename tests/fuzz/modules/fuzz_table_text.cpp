@@ -1,5 +1,6 @@
-// Table text, column specifications and the Windows-1251 conversions on arbitrary bytes.
+// Table text, column specifications, version texts and the Windows-1251 conversions on arbitrary bytes.
 
+#include "modules/module_file.h"
 #include "modules/table_text.h"
 #include "text/cp1251.h"
 
@@ -33,6 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (column.width < kMinColumnWidth) {
             std::abort();
         }
+    }
+
+    // A version that parses is one versionText() writes back as the same numbers.
+    if (const auto version = parseVersion(text); version && parseVersion(versionText(*version)) != version) {
+        std::abort();
     }
 
     const std::string utf8 = cp1251ToUtf8(text);

@@ -297,6 +297,70 @@ TEST_F(UpdaterWindowTest, DestroyingTheWindowMidDownloadStopsAndLeavesTheOldModu
     }
 }
 
+TEST_F(UpdaterWindowTest, NewerOffersShowInBoldAndModulesNotOnDiskInItalics) {
+    using Emphasis = ui::TableView::Emphasis;
+    writeFile("files/cda.pxm", moduleWithPayload("cda", 1, {1, 0, 9}));
+    writeFile("files/links.pxm", bytesOf("not a module at all, long enough"));
+    // Every row has the kind "FAQ", so its cell shows the row's font alone. faq.pxm on disk is 1.0.12.
+    struct Row {
+        std::string line;
+        Emphasis emphasis;
+    };
+    const std::vector<Row> rows = {
+        {"faq.pxm#FAQ#1.0.12#10", Emphasis::Plain},      {"faq.pxm#FAQ#1.0.13#10", Emphasis::Bold},
+        {"faq.pxm#FAQ#1.0.9#10", Emphasis::Plain},       {"cda.pxm#FAQ#1.0.10#10", Emphasis::Bold},
+        {"setool.pxm#FAQ#1.0.0#10", Emphasis::Italic},   {"links.pxm#FAQ#9.9.9#10", Emphasis::Plain},
+        {"faq.pxm#FAQ#1.0.13 beta#10", Emphasis::Plain}, {"../faq.pxm#FAQ#9.9.9#10", Emphasis::Plain},
+    };
+    std::string list;
+    for (const Row& row : rows) {
+        list += row.line + "\r\n";
+    }
+    serveList(list);
+    const auto ink = [](const QImage& image) {
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                dark += qGray(image.pixel(x, y)) < 0x60 ? 1 : 0;
+            }
+        }
+        return dark;
+    };
+    whileOpen([&] {
+        press(m_window->refreshButton());
+        ASSERT_TRUE(waitUntil([&] { return internet().rowCount() == static_cast<int>(rows.size()); }));
+        internet().clearSelection();
+        const QImage shown = internet().viewport()->grab().toImage();
+        const auto kindCell = [&](int row) {
+            return shown.copy(internet().visualRect(internet().model()->index(row, 1)));
+        };
+        const QImage plain = kindCell(0);
+        const QImage bold = kindCell(1);
+        const QImage italic = kindCell(4);
+        EXPECT_GT(ink(bold), ink(plain) * 5 / 4);
+        EXPECT_NE(italic, plain);
+        EXPECT_NE(italic, bold);
+        for (int row = 0; row < internet().rowCount(); ++row) {
+            const Row& expected = rows[static_cast<std::size_t>(row)];
+            EXPECT_EQ(internet().emphasis(row), expected.emphasis) << expected.line;
+            const QImage& look = expected.emphasis == Emphasis::Bold     ? bold
+                                 : expected.emphasis == Emphasis::Italic ? italic
+                                                                         : plain;
+            EXPECT_EQ(kindCell(row), look) << expected.line;
+            // The mark changes neither the texts nor the order, and ticks nothing.
+            const QString line =
+                internet().cell(0, row).value_or(QString()) + u'#' + internet().cell(1, row).value_or(QString()) +
+                u'#' + internet().cell(2, row).value_or(QString()) + u'#' + internet().cell(3, row).value_or(QString());
+            EXPECT_EQ(line.toStdString(), expected.line);
+            EXPECT_FALSE(internet().isChecked(row));
+        }
+        for (int row = 0; row < local().rowCount(); ++row) {
+            EXPECT_EQ(local().emphasis(row), Emphasis::Plain);
+        }
+    });
+    EXPECT_EQ(m_server.log(), std::vector<std::string>{"GET /phonarix/upd/updates.pxm"});
+}
+
 TEST_F(UpdaterWindowTest, UnreachableServerShowsCantOpenUrlOnce) {
     makeWindow("http://127.0.0.1:" + std::to_string(phonarix::test::unusedPort()));
     whileOpen([&] {

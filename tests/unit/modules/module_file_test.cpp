@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace phonarix::modules {
 namespace {
 
@@ -64,6 +67,30 @@ TEST(ModuleKinds, NamesAndVersions) {
     EXPECT_EQ(versionText({1, 0, 12}), "1.0.12");
     EXPECT_EQ(versionText({0, 0, 0}), "0.0.0");
     EXPECT_EQ(versionText({255, 255, 255}), "255.255.255");
+}
+
+TEST(ModuleVersions, OnlyThreeNumbersUpTo255Parse) {
+    using Version = std::array<std::uint8_t, 3>;
+    const std::vector<std::pair<std::string, Version>> parsed = {
+        {"1.0.10", {1, 0, 10}}, {"0.0.0", {0, 0, 0}}, {"255.255.255", {255, 255, 255}}, {"01.002.3", {1, 2, 3}}};
+    for (const auto& [text, version] : parsed) {
+        EXPECT_EQ(parseVersion(text), version) << text;
+        EXPECT_EQ(parseVersion(versionText(version)), version) << text;
+    }
+    for (const std::string text :
+         {"", "1", "1.0", "1.0.", "1..0", ".1.0", "1.0.0.1", "1.0.256", "1.0.99999999999", "1.0.-1", "+1.0.0", " 1.0.0",
+          "1.0.0 ", "1.0.0\r", "v1.0.0", "1.0.0b", "1,0,0", "1.0.0x10"}) {
+        EXPECT_FALSE(parseVersion(text).has_value()) << text;
+    }
+}
+
+TEST(ModuleVersions, CompareAsNumbersNotAsText) {
+    const auto version = [](std::string_view text) { return parseVersion(text).value(); };
+    EXPECT_GT(version("1.0.10"), version("1.0.9"));
+    EXPECT_GT(version("1.10.0"), version("1.9.255"));
+    EXPECT_GT(version("2.0.0"), version("1.255.255"));
+    EXPECT_EQ(version("1.0.09"), version("1.0.9"));
+    EXPECT_LT(version("0.0.255"), version("0.1.0"));
 }
 
 } // namespace

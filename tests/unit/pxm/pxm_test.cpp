@@ -1,3 +1,4 @@
+#include "http_server.h"
 #include "module_writer.h"
 #include "modules/lzma_decoder.h"
 #include "modules/module_file.h"
@@ -347,6 +348,79 @@ TEST_F(PxmTest, UpdatesRefusesNamesTheProgramWouldSkip) {
     }
     std::filesystem::remove_all("pub/.pxm");
     EXPECT_EQ(pxm({"updates", "pub"}).status, 0);
+}
+
+TEST_F(PxmTest, OutdatedComparesTheServersListWithTheFilesFolder) {
+    test::TestHttpServer server;
+    const auto serveList = [&](std::string_view text) {
+        server.answer("/phonarix/upd/updates.pxm", test::Answer::of(textOf(encodeLzmaAlone(bytesOf(text)))));
+    };
+    // Windows-1251 cells: the kind "Ссылки", and a name no module can have.
+    serveList("older.pxm#FAQ#1.0.10#10\r\n"
+              "same.pxm#x#1.0.10\r\n"
+              "newer.pxm#x#1.0.10\r\n"
+              "broken.pxm#\xD1\xF1\xFB\xEB\xEA\xE8#1.0.10\r\n"
+              "absent.pxm#x#1.0.10\r\n"
+              "same.pxm#x#1.0\"10\r\n"
+              "\xF4.pxm\r\n");
+    writeFile("files/older.pxm", test::moduleWithPayload("a", 2, {1, 0, 9}));
+    writeFile("files/same.pxm", test::moduleWithPayload("b", 0, {1, 0, 10}));
+    writeFile("files/newer.pxm", test::moduleWithPayload("c", 0, {2, 0, 0}));
+    writeFile("files/broken.pxm", bytesOf("not a module, but long enough"));
+
+    PxmRun run = pxm({"outdated", "--server", server.base()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "[\n"
+              "  {\"name\": \"older.pxm\", \"offered_version\": \"1.0.10\", \"local_version\": \"1.0.9\", "
+              "\"status\": \"newer\"},\n"
+              "  {\"name\": \"same.pxm\", \"offered_version\": \"1.0.10\", \"local_version\": \"1.0.10\", "
+              "\"status\": \"same\"},\n"
+              "  {\"name\": \"newer.pxm\", \"offered_version\": \"1.0.10\", \"local_version\": \"2.0.0\", "
+              "\"status\": \"older\"},\n"
+              "  {\"name\": \"broken.pxm\", \"offered_version\": \"1.0.10\", \"local_version\": null, "
+              "\"status\": \"unreadable\"},\n"
+              "  {\"name\": \"absent.pxm\", \"offered_version\": \"1.0.10\", \"local_version\": null, "
+              "\"status\": \"absent\"},\n"
+              "  {\"name\": \"same.pxm\", \"offered_version\": \"1.0\\\"10\", \"local_version\": \"1.0.10\", "
+              "\"status\": \"unknown\"},\n"
+              "  {\"name\": \"ф.pxm\", \"offered_version\": \"\", \"local_version\": null, \"status\": \"unknown\"}\n"
+              "]\n");
+    EXPECT_EQ(run.err, "");
+
+    serveList("older.pxm#FAQ#1.0.10\r\n");
+    writeFile("mods/older.pxm", test::moduleWithPayload("a", 2, {1, 0, 10}));
+    run = pxm({"outdated", "--files", "mods", "--server", server.base()});
+    EXPECT_EQ(run.out, "[\n  {\"name\": \"older.pxm\", \"offered_version\": \"1.0.10\", \"local_version\": "
+                       "\"1.0.10\", \"status\": \"same\"}\n]\n");
+    run = pxm({"outdated", "--files", "no-such-folder", "--server", server.base()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("\"local_version\": null, \"status\": \"absent\""), std::string::npos) << run.out;
+
+    serveList("");
+    run = pxm({"outdated", "--server", server.base()});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "[]\n");
+
+    // Fails as pxm remote does.
+    server.answer("/phonarix/upd/updates.pxm", test::Answer::of("<html>not here</html>"));
+    const std::string url = server.base() + "/phonarix/upd/updates.pxm";
+    for (const std::string verb : {"remote", "outdated"}) {
+        run = pxm({verb, "--server", server.base()});
+        EXPECT_EQ(run.status, 1) << verb;
+        EXPECT_EQ(run.out, "") << verb;
+        EXPECT_EQ(run.err, "pxm: " + url + ": not an update list (it does not decode)\n") << verb;
+    }
+    const std::string nowhere = "http://127.0.0.1:" + std::to_string(test::unusedPort());
+    run = pxm({"outdated", "--server", nowhere});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("pxm: " + nowhere + "/phonarix/upd/updates.pxm: ", 0), 0u) << run.err;
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"outdated", "files"}, {"outdated", "--files"}, {"outdated", "--into", "files"}}) {
+        run = pxm(args);
+        EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
+        EXPECT_NE(run.err.find("usage: pxm outdated"), std::string::npos) << run.err;
+    }
 }
 
 TEST_F(PxmTest, CMakePackFunctionBuildsAModule) {
