@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The updater end to end against a real nginx on a free loopback port, serving a tree made by `pxm updates`
 # (scripts/serve-updates.sh):
-#   1. pxm remote lists the offer; pxm fetch installs a module and reports a missing one;
+#   1. pxm remote lists the offer; pxm outdated compares it with an older folder; pxm fetch installs a module and
+#      reports a missing one;
 #   2. pxm fetch killed with SIGKILL during a slow (rate-limited) download leaves the old module intact;
 #   3. the program itself: Update, "Обновить список", Space, "Загрузить выбранные", then SIGKILL during the
 #      download: the old module is intact; a fetch afterwards installs the new one, and no staging file is left.
@@ -52,6 +53,13 @@ echo "== pxm remote"
 "$pxm" remote --server "$server" >"$work/remote.json"
 grep -q '"faq.pxm", "FAQ (Вопросы и ответы)", "2.0.0"' "$work/remote.json" || fail "remote: $(cat "$work/remote.json")"
 grep -q '"links.pxm"' "$work/remote.json" || fail "remote lists no links.pxm"
+
+echo "== pxm outdated"
+"$pxm" outdated --server "$server" --files "$work/old" >"$work/outdated.json"
+grep -q '{"name": "faq.pxm", "offered_version": "2.0.0", "local_version": "1.0.0", "status": "newer"}' \
+  "$work/outdated.json" || fail "outdated: $(cat "$work/outdated.json")"
+grep -q '{"name": "links.pxm", "offered_version": "2.0.0", "local_version": null, "status": "absent"}' \
+  "$work/outdated.json" || fail "outdated: $(cat "$work/outdated.json")"
 
 echo "== pxm fetch"
 mkdir -p "$work/app/files"

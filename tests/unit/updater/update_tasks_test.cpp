@@ -67,7 +67,7 @@ TEST_F(UpdateTasks, EventsArriveOnTheGuiThreadInOrder) {
     const std::string module = textOf(test::moduleWithPayload(test::incompressible(3000)));
     m_server.answer("/phonarix/upd/faq.pxm", Answer::of(module));
     m_server.answer("/phonarix/upd/updates.pxm",
-                    Answer::of(textOf(modules::encodeLzmaAlone(test::bytesOf("faq.pxm#x\r\n")))));
+                    Answer::of(textOf(modules::encodeLzmaAlone(test::bytesOf("faq.pxm#x#1.0.1\r\n")))));
     QThread* gui = QThread::currentThread();
     std::vector<std::string> seen;
     bool allOnGui = true;
@@ -78,7 +78,13 @@ TEST_F(UpdateTasks, EventsArriveOnTheGuiThreadInOrder) {
 
     updater::RefreshTask refresh;
     QObject::connect(&refresh, &updater::RefreshTask::listReady,
-                     [&](const QByteArray& text) { note("list " + text.toStdString()); });
+                     [&](const QByteArray& text, const std::vector<updater::OfferStatus>& statuses) {
+                         std::string list = "list " + text.toStdString();
+                         for (const updater::OfferStatus status : statuses) {
+                             list += std::string(updater::statusName(status)) + ";";
+                         }
+                         note(list);
+                     });
     QObject::connect(&refresh, &updater::RefreshTask::ended, [&] { note("refresh ended"); });
     ASSERT_TRUE(refresh.start(m_server.base(), "files", {}));
     EXPECT_FALSE(refresh.start(m_server.base(), "files", {}));
@@ -98,7 +104,8 @@ TEST_F(UpdateTasks, EventsArriveOnTheGuiThreadInOrder) {
     ASSERT_TRUE(waitUntil([&] { return !download.busy(); }));
 
     EXPECT_TRUE(allOnGui);
-    std::vector<std::string> expected{"list faq.pxm#x\r\n", "refresh ended", "show " + std::to_string(module.size())};
+    std::vector<std::string> expected{"list faq.pxm#x#1.0.1\r\nnewer;", "refresh ended",
+                                      "show " + std::to_string(module.size())};
     for (std::string& value : progressOf(module.size())) {
         expected.push_back(std::move(value));
     }
