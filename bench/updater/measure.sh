@@ -1,7 +1,14 @@
 #!/usr/bin/env bash
-# A 32 MiB module from nginx on the loopback: `curl -o` against the updater's whole path (bench_updater_download:
-# progress handed to the GUI thread, staging file, trial decode, rename), best of RUNS each, and the GUI thread's
-# longest stall during the updater's download.
+# A 32 MiB module from nginx on the loopback, fetched in each of RUNS rounds by, one after the other:
+#   curl -o        the transfer alone, into a file (curl's own time_total)
+#   curl | xz -d   `curl -s URL | xz --format=lzma -d >/dev/null` of the module's bare LZMA stream: transfer and
+#                  decode side by side in two processes
+#   pxm fetch      the download batch without a GUI thread (staging file, trial decode, rename)
+#   window path    bench_updater_download: the updater's whole path with the download task on its worker, Progress
+#                  handed to the GUI thread (into a real progress window), staging file, trial decode, rename; also
+#                  its transfer (up to the last Progress seen on the GUI thread) and the GUI thread's longest stall
+# Prints the median of each with the ratios the goals are stated in, and the worst stall with the CPU time the GUI
+# thread spent in it.
 # Usage: bench/updater/measure.sh [BUILD_DIR] [RUNS]   (a release build is best)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -13,35 +20,55 @@ bench=$PWD/$build/bench/updater/bench_updater_download
 work=$(mktemp -d)
 state=$work/server
 trap 'bash scripts/serve-updates.sh stop --state "$state"; rm -rf "$work"' EXIT
-mkdir -p "$work/offer" "$work/files"
+mkdir -p "$work/offer" "$work/window" "$work/pxm"
 head -c $((32 << 20)) /dev/urandom >"$work/payload.bin"
 "$pxm" pack --kind 0 --version 1.0.0 "$work/payload.bin" "$work/offer/big.pxm"
 port_in_use() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 port=18180
 while port_in_use "$port"; do port=$((port + 1)); done
 PXM="$pxm" bash scripts/serve-updates.sh start "$work/offer" --port "$port" --state "$state" >/dev/null
-url="http://127.0.0.1:$port/phonarix/upd/big.pxm"
-echo "module: $(stat -c %s "$work/offer/big.pxm") bytes"
+server="http://127.0.0.1:$port"
+url="$server/phonarix/upd/big.pxm"
+# The module's stream without its 20-byte header, served beside it for xz.
+tail -c +21 "$work/offer/big.pxm" >"$state/tree/big.lzma"
 
-best_curl=""
-for _ in $(seq "$runs"); do
-  t=$(curl -s -o "$work/curl.out" -w '%{time_total}' "$url")
-  best_curl=$(awk -v a="$t" -v b="${best_curl:-1e9}" 'BEGIN { print (a < b) ? a : b }')
-done
-echo "curl -o: best ${best_curl} s"
+seconds_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f", b - a }'; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+field() { sed -nE "s/.* $1=([0-9.]+).*/\\1/p" <<<"$2"; }
 
-best=""
-best_transfer=""
-stall=""
-for _ in $(seq "$runs"); do
-  line=$(QT_QPA_PLATFORM=offscreen "$bench" "http://127.0.0.1:$port" big.pxm "$work/files" 2>/dev/null)
-  t=$(sed -E 's/.* seconds=([0-9.]+).*/\1/' <<<"$line")
-  s=$(sed -E 's/.*longest_gui_stall_ms=([0-9.]+).*/\1/' <<<"$line")
-  x=$(sed -E 's/.*transfer_seconds=([0-9.]+).*/\1/' <<<"$line")
-  if [ -z "$best_transfer" ] || awk -v a="$x" -v b="$best_transfer" 'BEGIN { exit !(a < b) }'; then best_transfer=$x; fi
-  if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
-  if [ -z "$stall" ] || awk -v a="$s" -v b="$stall" 'BEGIN { exit !(a > b) }'; then stall=$s; fi
+curl_o=() curl_xz=() pxm_fetch=() window=() transfer=() stall=() busy=()
+for round in $(seq "$runs"); do
+  curl_o+=("$(curl -s -o "$work/curl.out" -w '%{time_total}' "$url")")
+
+  start=$EPOCHREALTIME
+  curl -s "$server/phonarix/upd/big.lzma" | xz --format=lzma -d >/dev/null
+  curl_xz+=("$(seconds_since "$start")")
+
+  start=$EPOCHREALTIME
+  "$pxm" fetch --server "$server" --into "$work/pxm" big.pxm >/dev/null
+  pxm_fetch+=("$(seconds_since "$start")")
+
+  line=$(QT_QPA_PLATFORM=offscreen "$bench" "$server" big.pxm "$work/window" 2>/dev/null)
+  window+=("$(field seconds "$line")")
+  transfer+=("$(field transfer_seconds "$line")")
+  stall+=("$(field longest_gui_stall_ms "$line")")
+  busy+=("$(field longest_gui_busy_ms "$line")")
+  echo "round $round: curl -o ${curl_o[-1]} s, curl|xz ${curl_xz[-1]} s, pxm fetch ${pxm_fetch[-1]} s," \
+    "window ${window[-1]} s (transfer ${transfer[-1]} s, longest stall ${stall[-1]} ms, busy ${busy[-1]} ms of it)"
 done
-echo "updater: best ${best} s ($(awk -v a="$best" -v b="$best_curl" 'BEGIN { printf "%.2f", a / b }') x curl)"
-echo "  of which the transfer with its Progress hand-offs: best ${best_transfer} s ($(awk -v a="$best_transfer" -v b="$best_curl" 'BEGIN { printf "%.2f", a / b }') x curl); the rest is the trial decode and the rename"
-echo "GUI thread's longest stall (worst run): ${stall} ms"
+
+m_curl_o=$(median "${curl_o[@]}")
+m_curl_xz=$(median "${curl_xz[@]}")
+m_pxm=$(median "${pxm_fetch[@]}")
+m_window=$(median "${window[@]}")
+m_transfer=$(median "${transfer[@]}")
+echo "module: $(stat -c %s "$work/offer/big.pxm") bytes; medians of $runs rounds"
+echo "  curl -o                  ${m_curl_o} s"
+echo "  curl | xz -d             ${m_curl_xz} s"
+echo "  pxm fetch                ${m_pxm} s   $(ratio "$m_pxm" "$m_curl_xz") x curl|xz"
+echo "  window path              ${m_window} s   $(ratio "$m_window" "$m_curl_xz") x curl|xz (goal 1.2)"
+echo "  window's transfer        ${m_transfer} s   $(ratio "$m_transfer" "$m_curl_o") x curl -o (goal 2)"
+worst() { printf '%s\n' "$@" | sort -g | tail -1; }
+echo "  GUI thread's longest stall: median $(median "${stall[@]}") ms, worst $(worst "${stall[@]}") ms (goal < 16)"
+echo "    most CPU it spent in one:  median $(median "${busy[@]}") ms, worst $(worst "${busy[@]}") ms (the rest of a stall is waiting for a core)"

@@ -27,7 +27,7 @@ enum class Next { Go, Stop };
 
 Next fetchOne(const BatchRequest& request, const std::string& name, BatchEvents& events,
               const std::atomic<bool>& cancel) {
-    ModuleStaging staging(request.folder, name);
+    ModuleStaging staging(request.folder, name, StagingKind::Unnamed, &cancel);
     if (!staging.ok()) {
         events.failed(name, describe(InstallOutcome::WriteFailed));
         return Next::Go;
@@ -50,7 +50,7 @@ Next fetchOne(const BatchRequest& request, const std::string& name, BatchEvents&
         events.failed(name, describe(result.outcome));
         return Next::Go;
     }
-    const InstallOutcome installed = staging.install(&cancel);
+    const InstallOutcome installed = staging.install();
     if (installed == InstallOutcome::Cancelled) {
         return Next::Stop;
     }

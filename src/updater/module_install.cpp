@@ -1,7 +1,6 @@
 #include "updater/module_install.h"
 
-#include "modules/lzma_decoder.h"
-#include "modules/module_loader.h"
+#include "updater/trial_decode.h"
 #include "updater/update_server.h"
 
 #include <fcntl.h>
@@ -11,16 +10,16 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <new>
 #include <random>
-#include <stdexcept>
+#include <system_error>
 
 namespace phonarix::updater {
 
 namespace {
 
 constexpr int kCreateAttempts = 8;
+constexpr std::size_t kWriteStep = 64 << 10;
 constexpr std::string_view kStagingPrefix = ".staging-";
 constexpr std::string_view kStagingSuffix = ".part";
 constexpr std::size_t kTagDigits = 16;
@@ -72,21 +71,6 @@ void closeFd(int& fd) {
     fd = -1;
 }
 
-// A source for the trial decode: the staging file read from its first byte, through a descriptor of its own.
-modules::FileReader readerOf(int fd) {
-    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (copy < 0) {
-        return {};
-    }
-    std::FILE* file = ::fdopen(copy, "rb");
-    if (file == nullptr) {
-        ::close(copy);
-        return {};
-    }
-    std::rewind(file);
-    return modules::FileReader(file);
-}
-
 } // namespace
 
 std::string_view describe(InstallOutcome outcome) {
@@ -111,21 +95,38 @@ std::string_view describe(InstallOutcome outcome) {
     return "unknown";
 }
 
-ModuleStaging::ModuleStaging(std::filesystem::path folder, std::string name, StagingKind kind)
+ModuleStaging::ModuleStaging(std::filesystem::path folder, std::string name, StagingKind kind,
+                             const std::atomic<bool>* cancel)
     : m_folder(std::move(folder)), m_name(std::move(name)) {
     m_folderFd = ::open(m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_folderFd < 0) {
         return;
     }
+    bool created = false;
     if (kind == StagingKind::Unnamed) {
         m_fd = ::openat(m_folderFd, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
         // Locked from the start, so that the name it is linked in under is held as well.
-        if (m_fd >= 0 && ::flock(m_fd, LOCK_EX) == 0) {
-            return;
+        created = m_fd >= 0 && ::flock(m_fd, LOCK_EX) == 0;
+        if (!created) {
+            closeFd(m_fd);
+        }
+    }
+    if (!created && !createNamed()) {
+        return;
+    }
+    // A thread that cannot be had leaves no staging file to write, as a folder that refuses one does.
+    try {
+        m_trial = std::make_unique<TrialDecode>(m_fd, cancel);
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    if (!m_trial) {
+        if (named()) {
+            ::unlinkat(m_folderFd, m_stagingName.c_str(), 0);
+            m_stagingName.clear();
         }
         closeFd(m_fd);
     }
-    createNamed();
 }
 
 bool ModuleStaging::createNamed() {
@@ -152,6 +153,7 @@ bool ModuleStaging::createNamed() {
 }
 
 ModuleStaging::~ModuleStaging() {
+    m_trial.reset();
     // Removed while still locked, so no clean-up elsewhere meets it half-gone; a failed download is never synced.
     if (named() && !m_installed) {
         ::unlinkat(m_folderFd, m_stagingName.c_str(), 0);
@@ -164,6 +166,14 @@ bool ModuleStaging::write(std::span<const std::uint8_t> bytes) {
     if (m_fd < 0 || m_failed) {
         return false;
     }
+    // Gathered into steps as large as the trial decode's reads: a system call per 1025-byte piece costs more than
+    // the rest of the transfer.
+    m_unwritten.insert(m_unwritten.end(), bytes.begin(), bytes.end());
+    return m_unwritten.size() < kWriteStep || flush();
+}
+
+bool ModuleStaging::flush() {
+    std::span<const std::uint8_t> bytes = m_unwritten;
     while (!bytes.empty()) {
         const ssize_t written = ::write(m_fd, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) {
@@ -174,31 +184,10 @@ bool ModuleStaging::write(std::span<const std::uint8_t> bytes) {
             return false;
         }
         bytes = bytes.subspan(static_cast<std::size_t>(written));
+        m_trial->wrote(static_cast<std::uint64_t>(written));
     }
+    m_unwritten.clear();
     return true;
-}
-
-InstallOutcome ModuleStaging::check(const std::atomic<bool>* cancel) {
-    modules::OpenedModule module = modules::openModule(readerOf(m_fd));
-    if (module.outcome != modules::OpenOutcome::Ready) {
-        return InstallOutcome::NotAModule;
-    }
-    const std::uint64_t streamSize = module.payloadInput.size() - modules::kHeaderSize;
-    const modules::DecodeResult trial = modules::decodeModule(module, cancel);
-    if (trial.cancelled) {
-        return InstallOutcome::Cancelled;
-    }
-    if (trial.error == modules::DecodeError::TooLarge) {
-        return InstallOutcome::TooLarge;
-    }
-    if (!trial.ok()) {
-        return InstallOutcome::BadPayload;
-    }
-    // The loaders ignore what follows the data, but a download has no reason to carry more than a little.
-    if (streamSize - trial.streamUsed > kMaxTrailingBytes) {
-        return InstallOutcome::TrailingData;
-    }
-    return InstallOutcome::Installed;
 }
 
 bool ModuleStaging::linkIn() {
@@ -224,18 +213,12 @@ bool ModuleStaging::linkIn() {
     return false;
 }
 
-InstallOutcome ModuleStaging::install(const std::atomic<bool>* cancel) {
-    if (m_fd < 0 || m_failed) {
+InstallOutcome ModuleStaging::install() {
+    if (m_fd < 0 || m_failed || !flush()) {
         return InstallOutcome::WriteFailed;
     }
-    try {
-        if (const InstallOutcome checked = check(cancel); checked != InstallOutcome::Installed) {
-            return checked;
-        }
-    } catch (const std::bad_alloc&) {
-        return InstallOutcome::TooLarge;
-    } catch (const std::length_error&) {
-        return InstallOutcome::TooLarge;
+    if (const InstallOutcome checked = m_trial->finish(); checked != InstallOutcome::Installed) {
+        return checked;
     }
     if (::fsync(m_fd) != 0) {
         return InstallOutcome::WriteFailed;

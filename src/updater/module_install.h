@@ -7,24 +7,26 @@
 // created exclusively and locked (flock) for as long as it is in use. The name is the same length for every module
 // name, and it does not end in ".pxm", so neither the loaders nor the inventory ever read it.
 //
-// install() checks the file as the loaders do (signature, size), decodes the whole payload as a trial (within the
-// payload cap) and refuses more than kMaxTrailingBytes after the end of the LZMA data. Only then does it sync the
-// file, link an unnamed one into the folder (under a staging name, still locked), rename it over <folder>/<name> in
-// one step (a symbolic link there is replaced, never followed) and sync the folder. Until then, and whenever a step
-// fails, the old module stays exactly as it was; a staging file that was not installed is removed, never synced, by
-// the destructor. Running out of memory in install() is TooLarge.
+// While the bytes are written, a trial decode (trial_decode.h) checks them as the loaders do (signature, size, the
+// whole payload within the payload cap, at most kMaxTrailingBytes after the end of the LZMA data). install() waits
+// for its verdict; only a module that passed is synced, an unnamed file linked into the folder (under a staging name,
+// still locked), renamed over <folder>/<name> in one step (a symbolic link there is replaced, never followed) and the
+// folder synced. Until then, and whenever a step fails, the old module stays exactly as it was; a staging file that
+// was not installed is removed, never synced, by the destructor, which also stops the trial decode.
 //
 // removeAbandonedStaging() removes the named staging files that no running copy holds (their lock is free): what a
 // killed program left behind. The download batch calls it when it starts.
 //
-// Threads: one thread at a time; made for the download's worker.
+// Threads: one thread at a time, made for the download's worker; the trial decode runs on a thread of its own.
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace phonarix::updater {
 
@@ -47,28 +49,32 @@ std::string_view describe(InstallOutcome outcome);
 // Unnamed where the file system allows it; Named always takes the named form (for tests of that form).
 enum class StagingKind { Unnamed, Named };
 
+class TrialDecode;
+
 class ModuleStaging {
 public:
-    // Creates the staging file for `name` (a bare module name) in `folder`; see ok().
-    ModuleStaging(std::filesystem::path folder, std::string name, StagingKind kind = StagingKind::Unnamed);
+    // Creates the staging file for `name` (a bare module name) in `folder` and starts its trial decode, which stops
+    // when `cancel` is set; see ok().
+    ModuleStaging(std::filesystem::path folder, std::string name, StagingKind kind = StagingKind::Unnamed,
+                  const std::atomic<bool>* cancel = nullptr);
     ~ModuleStaging();
     ModuleStaging(const ModuleStaging&) = delete;
     ModuleStaging& operator=(const ModuleStaging&) = delete;
 
-    // The staging file exists and is open for writing.
+    // The staging file exists, is open for writing and its trial decode runs.
     bool ok() const { return m_fd >= 0; }
     // The staging file has a name in the folder (the named form, or an unnamed one linked in by install()).
     bool named() const { return !m_stagingName.empty(); }
     std::filesystem::path targetPath() const { return m_folder / m_name; }
 
-    // Appends bytes; false when they could not all be written.
+    // Appends bytes (gathered into larger writes); false when they, or bytes before them, could not be written.
     bool write(std::span<const std::uint8_t> bytes);
-    // Verifies the staged file and moves it into place; see the header comment.
-    InstallOutcome install(const std::atomic<bool>* cancel = nullptr);
+    // Waits for the trial decode and moves a module that passed into place; see the header comment.
+    InstallOutcome install();
 
 private:
     bool createNamed();
-    InstallOutcome check(const std::atomic<bool>* cancel);
+    bool flush();
     bool linkIn();
 
     std::filesystem::path m_folder;
@@ -76,8 +82,10 @@ private:
     int m_folderFd = -1;
     int m_fd = -1;
     std::string m_stagingName; // empty while the file has no name
+    std::vector<std::uint8_t> m_unwritten;
     bool m_failed = false;
     bool m_installed = false;
+    std::unique_ptr<TrialDecode> m_trial; // reads through m_fd: stopped before it closes
 };
 
 // Removes the named staging files in `folder` that no running copy holds. Staging files of the earlier form

@@ -5,6 +5,9 @@
 #include "updater/update_list_fetch.h"
 
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace phonarix::updater {
 
@@ -96,31 +99,102 @@ bool RefreshTask::start(const std::string& server, const std::filesystem::path& 
         [this] { emit ended(); });
 }
 
-// Hands each batch event to the GUI thread and waits for it there; the end is the task's own.
+// Hands each batch event to the GUI thread and waits for it there, except Progress: the values gather while the GUI
+// thread works through the ones before, and go over together, so a fast transfer costs a hand-off per batch rather
+// than per 1025-byte piece. The worker waits only when a batch has grown to kMaxBatch values before the GUI thread
+// is free, which bounds both the GUI thread's turn and how far the bar lags. Every other event first hands over
+// what has gathered, so it comes after the last value. The end is the task's own.
 class DownloadTask::Events : public BatchEvents {
 public:
     Events(DownloadTask& task, bool& complete) : m_task(task), m_complete(complete) {}
 
     void showForSize(std::uint64_t size) override {
+        flushProgress();
         ui::handoff::postAndWait(&m_task, [this, size] { emit m_task.showForSize(size); });
     }
     void progress(std::uint64_t received) override {
-        ui::handoff::postAndWait(&m_task, [this, received] { emit m_task.progress(received); });
+        bool start = false;
+        bool full = false;
+        {
+            std::lock_guard lock(m_progress->mutex);
+            m_progress->values.push_back(received);
+            start = !std::exchange(m_progress->draining, true);
+            full = m_progress->values.size() >= kMaxBatch;
+        }
+        if (start) {
+            ui::handoff::post(&m_task, drain(&m_task, m_progress));
+        } else if (full) {
+            // Queued behind the batch the GUI thread is on, so this waits for that one and takes this one along.
+            ui::handoff::postAndWait(&m_task, drain(&m_task, m_progress));
+        }
     }
     void installed(const std::string& name, std::uint64_t bytes) override {
+        flushProgress();
         ui::handoff::postAndWait(&m_task, [this, &name, bytes] { emit m_task.installed(text(name), bytes); });
     }
     void failed(const std::string& name, std::string_view reason) override {
+        flushProgress();
         ui::handoff::postAndWait(&m_task, [this, &name, reason] { emit m_task.failed(text(name), text(reason)); });
     }
     void message(std::string_view title, std::string_view body) override {
+        flushProgress();
         ui::handoff::postAndWait(&m_task, [this, title, body] { emit m_task.message(text(title), text(body)); });
     }
-    void ended(bool complete) override { m_complete = complete; }
+    void ended(bool complete) override {
+        flushProgress();
+        m_complete = complete;
+    }
 
 private:
+    // About a MiB of body: a batch is a millisecond or two of the GUI thread's time.
+    static constexpr std::size_t kMaxBatch = 1024;
+
+    // Shared with the queued drains, which may outlive this object when the hand-off drops them.
+    struct Progress {
+        std::mutex mutex;
+        std::vector<std::uint64_t> values; // gathered, not yet taken by a drain
+        bool draining = false;             // a drain is queued or running
+    };
+
+    // Emits every value gathered so far, in order, on the GUI thread; values that gathered meanwhile get a drain of
+    // their own, so the GUI thread turns between batches.
+    static std::function<void()> drain(DownloadTask* task, std::shared_ptr<Progress> progress) {
+        return [task, progress = std::move(progress)] {
+            std::vector<std::uint64_t> batch;
+            {
+                std::lock_guard lock(progress->mutex);
+                batch.swap(progress->values);
+            }
+            for (const std::uint64_t value : batch) {
+                emit task->progress(value);
+            }
+            bool more = false;
+            {
+                std::lock_guard lock(progress->mutex);
+                more = !progress->values.empty();
+                progress->draining = more;
+            }
+            if (more) {
+                ui::handoff::post(task, drain(task, progress));
+            }
+        };
+    }
+
+    // Waits until the GUI thread has seen every value gathered so far.
+    void flushProgress() {
+        bool pending = false;
+        {
+            std::lock_guard lock(m_progress->mutex);
+            pending = m_progress->draining || !m_progress->values.empty();
+        }
+        if (pending) {
+            ui::handoff::postAndWait(&m_task, drain(&m_task, m_progress));
+        }
+    }
+
     DownloadTask& m_task;
     bool& m_complete;
+    std::shared_ptr<Progress> m_progress = std::make_shared<Progress>();
 };
 
 DownloadTask::DownloadTask(QObject* parent) : WorkerTask(parent) {}

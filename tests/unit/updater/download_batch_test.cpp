@@ -372,11 +372,10 @@ TEST_F(DownloadBatch, ARenameThatFailsOrACancelDuringTheTrialDecodeLeavesTheOldM
         }
         EXPECT_TRUE(fs::is_directory("files/cda.pxm/inside"));
         {
-            // Several 64 KiB steps of output, so the decode runs on after its first look at `cancel`.
             const std::atomic<bool> cancel{true};
-            ModuleStaging staging("files", "faq.pxm", kind);
+            ModuleStaging staging("files", "faq.pxm", kind, &cancel);
             ASSERT_TRUE(staging.write(moduleWithPayload(phonarix::test::incompressible(256 << 10))));
-            EXPECT_EQ(staging.install(&cancel), InstallOutcome::Cancelled);
+            EXPECT_EQ(staging.install(), InstallOutcome::Cancelled);
         }
         expectOldModulesIntact();
     }

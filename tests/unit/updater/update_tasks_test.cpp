@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 using namespace phonarix;
 namespace fs = std::filesystem;
@@ -37,6 +40,15 @@ protected:
         ui::handoff::restartForTests();
     }
     static bool waitUntil(const std::function<bool()>& done) { return QTest::qWaitFor(done, 10000); }
+    // Every Progress value of a complete body: one per 1025-byte piece, then the closing one with the total.
+    static std::vector<std::string> progressOf(std::size_t size) {
+        std::vector<std::string> values;
+        for (std::size_t received = 1025; received < size + 1025; received += 1025) {
+            values.push_back("progress " + std::to_string(std::min(received, size)));
+        }
+        values.push_back("progress " + std::to_string(size));
+        return values;
+    }
 
     test::ScratchDir m_dir;
     TestHttpServer m_server;
@@ -92,14 +104,44 @@ TEST_F(UpdateTasks, EventsArriveOnTheGuiThreadInOrder) {
     ASSERT_TRUE(waitUntil([&] { return !download.busy(); }));
 
     EXPECT_TRUE(allOnGui);
-    ASSERT_GE(seen.size(), 6u);
-    EXPECT_EQ(seen[0], "list faq.pxm#x#1.0.1\r\nnewer;"); // files/faq.pxm is 1.0.0
-    EXPECT_EQ(seen[1], "refresh ended");
-    EXPECT_EQ(seen[2], "show " + std::to_string(module.size()));
-    EXPECT_EQ(seen[3], "progress 1025");
-    EXPECT_EQ(seen[seen.size() - 3], "progress " + std::to_string(module.size()));
-    EXPECT_EQ(seen[seen.size() - 2], "installed faq.pxm");
-    EXPECT_EQ(seen.back(), "ended");
+    std::vector<std::string> expected{"list faq.pxm#x#1.0.1\r\nnewer;", "refresh ended",
+                                      "show " + std::to_string(module.size())};
+    for (std::string& value : progressOf(module.size())) {
+        expected.push_back(std::move(value));
+    }
+    expected.insert(expected.end(), {"installed faq.pxm", "ended"});
+    EXPECT_EQ(seen, expected);
+}
+
+// Progress goes over in batches: while the GUI thread is still in a Progress handler, the worker takes in the rest of
+// the body instead of waiting there, and the values it gathered meanwhile follow in order, before the install. The
+// server holds the body after the first piece, so the first batch is that piece alone.
+TEST_F(UpdateTasks, TheWorkerGoesOnWhileTheGuiThreadIsInAProgressHandler) {
+    const std::string module = textOf(test::moduleWithPayload(test::incompressible(20000)));
+    m_server.answer("/phonarix/upd/faq.pxm", Answer::heldAt(module, 1025));
+    updater::DownloadTask download;
+    std::vector<std::string> seen;
+    bool workerWentOn = false;
+    QObject::connect(&download, &updater::DownloadTask::progress, [&](quint64 received) {
+        if (seen.empty()) {
+            m_server.release();
+            // The worker's next hand-off, queued while this handler runs, is the sign that it did not wait here.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (ui::handoff::queuedForTests() == 0 && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            workerWentOn = ui::handoff::queuedForTests() > 0;
+        }
+        seen.push_back("progress " + std::to_string(received));
+    });
+    QObject::connect(&download, &updater::DownloadTask::installed, [&] { seen.emplace_back("installed"); });
+    ASSERT_TRUE(download.start({m_server.base(), "files", {"faq.pxm"}, {}}));
+    ASSERT_TRUE(waitUntil([&] { return !download.busy(); }));
+
+    EXPECT_TRUE(workerWentOn);
+    std::vector<std::string> expected = progressOf(module.size());
+    expected.emplace_back("installed");
+    EXPECT_EQ(seen, expected);
 }
 
 TEST_F(UpdateTasks, DestroyingATaskMidTransferCancelsJoinsAndCleansUp) {
