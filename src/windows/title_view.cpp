@@ -5,6 +5,7 @@
 #include <QOpenGLFunctions>
 #include <QOpenGLFunctions_1_1>
 #include <QOpenGLVersionFunctionsFactory>
+#include <QPlatformSurfaceEvent>
 #include <QSurfaceFormat>
 
 #include <GL/glu.h>
@@ -51,8 +52,9 @@ QFont TitleView::letterFont() {
     return font;
 }
 
-TitleView::TitleView(QWidget* parent) : QOpenGLWidget(parent) {
+TitleView::TitleView(QWindow* parent) : QOpenGLWindow(NoPartialUpdate, parent) {
     setFormat(pictureFormat());
+    setFlag(Qt::WindowTransparentForInput);
 }
 
 TitleView::~TitleView() {
@@ -83,8 +85,17 @@ void TitleView::releaseGlyphLists() {
     doneCurrent();
 }
 
+QImage TitleView::drawFrame() {
+    if (!isValid()) {
+        return {};
+    }
+    makeCurrent();
+    paintGL();
+    return grabFramebuffer(); // the back buffer, not swapped
+}
+
 void TitleView::initializeGL() {
-    // A context may be made again (the widget moved to another window): everything of the old one is gone.
+    // Should a context be made again, everything of the old one is gone.
     m_listBase = 0;
     m_gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_1_1>(context());
     if (m_gl != nullptr && !m_gl->initializeOpenGLFunctions()) {
@@ -193,7 +204,17 @@ void TitleView::hideEvent(QHideEvent* event) {
         releaseGlyphLists();
     }
     m_releaseOnHide = false;
-    QOpenGLWidget::hideEvent(event);
+    QOpenGLWindow::hideEvent(event);
+}
+
+// The lists are given back while the window can still make the context current; its native window may be gone
+// (the container destroys it first) by the time the context is.
+bool TitleView::event(QEvent* event) {
+    if (event->type() == QEvent::PlatformSurface && static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+                                                        QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+        releaseGlyphLists();
+    }
+    return QOpenGLWindow::event(event);
 }
 
 void TitleView::contextGoing() {
