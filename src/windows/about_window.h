@@ -26,9 +26,9 @@ public:
     explicit AboutWindow(QWidget* owner);
     ~AboutWindow() override;
 
-    // The picture, made on first use (the first opening, in the program): made at start-up, its OpenGL context
-    // (and, on a software renderer, its threads) would cost start-up time and memory for a window the user may
-    // never open. Null where the display has no OpenGL: the picture area then stays black.
+    // The picture, made on first use (the first opening, in the program): made at start-up, asking the display
+    // for OpenGL (a trial context, and on a software renderer its threads) would cost start-up time and memory for
+    // a window the user may never open. Null where the display has no OpenGL: the picture area then stays black.
     TitleView* title();
     SitesPanel& sitesPanel() { return *m_sites; }
     AuthorLine& authorLine() { return *m_author; }
