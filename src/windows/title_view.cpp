@@ -52,7 +52,9 @@ QFont TitleView::letterFont() {
     return font;
 }
 
-TitleView::TitleView(QWindow* parent) : QOpenGLWindow(NoPartialUpdate, parent) {
+// Frames are rendered into a framebuffer object and copied to the window, as they were in the widget: rendered
+// straight into the window's own buffer, Mesa's software renderer gives a few edge pixels differently.
+TitleView::TitleView(QWindow* parent) : QOpenGLWindow(PartialUpdateBlit, parent) {
     setFormat(pictureFormat());
     setFlag(Qt::WindowTransparentForInput);
 }
@@ -91,7 +93,7 @@ QImage TitleView::drawFrame() {
     }
     makeCurrent();
     paintGL();
-    return grabFramebuffer(); // the back buffer, not swapped
+    return grabFramebuffer(); // the framebuffer object, not copied to the window
 }
 
 void TitleView::initializeGL() {
