@@ -79,10 +79,12 @@ protected:
     // Opens `window` from its topic through the press action and runs `body` inside its modal state.
     void openByAction(const char* caption, ui::SecondaryWindow& window, const std::function<void()>& body) {
         bool ran = false;
+        bool opened = false;
         pressAction(topic(caption));
         // Posted after the press: it runs inside the window's own loop.
         QTimer::singleShot(0, &window, [&] {
-            if (waitUntil([&] { return window.isVisible(); }) && QTest::qWaitForWindowExposed(&window)) {
+            opened = waitUntil([&] { return window.isVisible(); }) && QTest::qWaitForWindowExposed(&window);
+            if (opened) {
                 body();
             }
             ran = true;
@@ -91,6 +93,7 @@ protected:
             }
         });
         ASSERT_TRUE(waitUntil([&] { return ran && !window.isVisible(); }));
+        ASSERT_TRUE(opened) << caption << " never opened";
     }
 
     WorkFolder m_folder;
