@@ -2,8 +2,10 @@
 // states and the press action, asked of real widgets with QAccessible::queryAccessibleInterface.
 #include "app/document_viewer.h"
 #include "app/faq_box.h"
+#include "app/find_bar.h"
 #include "app/main_window.h"
 #include "app/program.h"
+#include "app/search_panel.h"
 #include "app/viewer_toolbar.h"
 #include "app/views.h"
 #include "gui_support.h"
@@ -24,6 +26,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QTextDocument>
@@ -145,8 +148,8 @@ TEST_F(AccessibilityTest, ButtonsArePushButtonsNamedByWhatTheySay) {
     }
 }
 
-// Every secondary window (modal: a dialog) and the CDA panel by the topic that opens them; the texts and tables by what
-// they hold.
+// Every secondary window (modal: a dialog) and the CDA panel by the topic that opens them; the texts, tables and
+// search fields by what they hold.
 TEST_F(AccessibilityTest, WindowsTextsAndTablesAreNamed) {
     auto* updater = static_cast<updater::UpdaterWindow*>(m_windows.updater);
     const auto cdaBoxes = m_windows.cda->findChildren<QPlainTextEdit*>();
@@ -156,6 +159,8 @@ TEST_F(AccessibilityTest, WindowsTextsAndTablesAreNamed) {
         QAccessible::Role role;
         QString name;
     };
+    app::SearchPanel& search = m_views->searchPanel();
+    app::FindBar& find = m_views->faqFindBar();
     const Case cases[] = {
         {m_windows.cables, QAccessible::Dialog, QStringLiteral("Cables")},
         {m_windows.links, QAccessible::Dialog, QStringLiteral("Links")},
@@ -170,6 +175,9 @@ TEST_F(AccessibilityTest, WindowsTextsAndTablesAreNamed) {
         {&m_windows.links->linkBox(), QAccessible::EditableText, QStringLiteral("Адрес ссылки")},
         {&updater->internetList(), QAccessible::Table, QStringLiteral("Базы в интернете")},
         {&updater->localList(), QAccessible::Table, QStringLiteral("Локальные базы")},
+        {&search.field(), QAccessible::EditableText, QStringLiteral("Что искать")},
+        {&search.list(), QAccessible::List, QStringLiteral("Найденные документы")},
+        {&find.field(), QAccessible::EditableText, QStringLiteral("Искать в тексте")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
@@ -177,7 +185,7 @@ TEST_F(AccessibilityTest, WindowsTextsAndTablesAreNamed) {
         ASSERT_NE(object, nullptr);
         EXPECT_EQ(object->role(), c.role);
         EXPECT_EQ(object->text(QAccessible::Name), c.name);
-        if (c.role == QAccessible::EditableText || c.role == QAccessible::StaticText) {
+        if (c.widget == &m_views->viewer() || qobject_cast<QPlainTextEdit*>(c.widget) != nullptr) {
             EXPECT_TRUE(object->state().readOnly);
             EXPECT_NE(object->textInterface(), nullptr);
         }
