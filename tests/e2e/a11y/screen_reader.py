@@ -3,6 +3,7 @@
 
 Usage: screen_reader.py PID. Every wait polls the tree with a timeout; exit 0 passed, 1 failed.
 """
+import subprocess
 import sys
 import time
 
@@ -275,6 +276,23 @@ def main_checks(pid):
     buttons = note_push_buttons(updater)
     for name in ("Обновить список", "Загрузить выбранные"):
         check(name in buttons, f"Update: no button {name!r}")
+    # The offer comes in with every row unticked; a tick made with the keyboard shows on its row's first cell.
+    press(buttons["Обновить список"])
+    headers, rows, first = wait_for("the offered modules", lambda: filled(internet))
+    check(rows == 2 and first[0] == "faq.pxm", f"internet list: {rows} rows, first {first}")
+    grid = internet.queryTable()
+    for row in range(rows):
+        cell = grid.getAccessibleAt(row, 0)
+        check(cell.description == "не отмечено" and not cell.getState().contains(pyatspi.STATE_CHECKED),
+              f"internet list row {row}: {cell.description!r}, {cell.getState().getStates()}")
+    internet.queryComponent().grabFocus()
+    wait_for("the internet list's focus", lambda: fresh(internet).getState().contains(pyatspi.STATE_FOCUSED))
+    subprocess.run(["xdotool", "key", "Down", "space"], check=True)
+
+    def first_ticked():
+        cell = fresh(internet).queryTable().getAccessibleAt(0, 0)
+        return cell.description == "отмечено" and cell.getState().contains(pyatspi.STATE_CHECKED)
+    wait_for("the tick on the first row", first_ticked)
     close_window(app, updater, "Update")
 
     # Cables: a cable pressed in the modal window opens its document.

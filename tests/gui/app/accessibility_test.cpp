@@ -298,7 +298,7 @@ TEST_F(AccessibilityTest, SitesAndAuthorLineAreLinks) {
     });
 }
 
-// Tables: column headers, cells by their text, and the internet list's tick as the cell's check state.
+// Tables: column headers, cells by their text, and the internet list's tick as the cell's check state and in words.
 TEST_F(AccessibilityTest, TablesGiveHeadersCellsAndTicks) {
     auto* updater = static_cast<updater::UpdaterWindow*>(m_windows.updater);
     ui::TableView& list = updater->internetList();
@@ -314,10 +314,14 @@ TEST_F(AccessibilityTest, TablesGiveHeadersCellsAndTicks) {
         QString text;
         bool checkable;
         bool checked;
+        QString description; // the tick in words: Qt's AT-SPI bridge does not say a cell is a check box
     };
-    for (const Case& c :
-         {Case{0, 0, QStringLiteral("faq.pxm"), true, false}, Case{1, 0, QStringLiteral("links.pxm"), true, true},
-          Case{1, 2, QStringLiteral("1.0.0"), false, false}}) {
+    const Case cases[] = {
+        {0, 0, QStringLiteral("faq.pxm"), true, false, QStringLiteral("не отмечено")},
+        {1, 0, QStringLiteral("links.pxm"), true, true, QStringLiteral("отмечено")},
+        {1, 2, QStringLiteral("1.0.0"), false, false, QString()},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         QAccessibleInterface* cell = table->cellAt(c.row, c.column);
         ASSERT_NE(cell, nullptr);
@@ -325,6 +329,7 @@ TEST_F(AccessibilityTest, TablesGiveHeadersCellsAndTicks) {
         EXPECT_EQ(cell->text(QAccessible::Name), c.text);
         EXPECT_EQ(cell->state().checkable, c.checkable);
         EXPECT_EQ(cell->state().checked, c.checked);
+        EXPECT_EQ(cell->text(QAccessible::Description), c.description);
         const QList<QAccessibleInterface*> headers = cell->tableCellInterface()->columnHeaderCells();
         ASSERT_EQ(headers.size(), 1);
         EXPECT_EQ(headers.front()->text(QAccessible::Name),
