@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
-#include <QPointer>
 
 #include <functional>
 
@@ -30,10 +29,11 @@ bool takesPresses(const QWidget& widget) {
 // Carried out from the event loop, as a click is: the screen reader that asked (over D-Bus) has its answer before
 // a modal window the press opens runs its own loop.
 void pressLater(QWidget& widget, std::function<void()> press) {
+    // Dropped with the widget, should it go first.
     QMetaObject::invokeMethod(
         &widget,
-        [target = QPointer<QWidget>(&widget), press = std::move(press)] {
-            if (target && takesPresses(*target)) {
+        [&widget, press = std::move(press)] {
+            if (takesPresses(widget)) {
                 press();
             }
         },
@@ -125,6 +125,14 @@ private:
     QUrl address() const { return widget()->property(kLinkAddress).toUrl(); }
 };
 
+// Our own windows are plain widgets, which Qt reports as a mere client area: a window, a dialog while modal.
+class AccessibleWindow : public QAccessibleWidget {
+public:
+    explicit AccessibleWindow(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
+
+    QAccessible::Role role() const override { return widget()->isModal() ? QAccessible::Dialog : QAccessible::Window; }
+};
+
 // Asked once per class of the object, most derived first, before Qt's own factory for that class.
 QAccessibleInterface* accessibleFor(const QString& className, QObject* object) {
     if (object == nullptr || !object->isWidgetType()) {
@@ -137,9 +145,8 @@ QAccessibleInterface* accessibleFor(const QString& className, QObject* object) {
     if (widget->property(kLinkAddress).isValid()) {
         return new AccessibleLink(widget);
     }
-    // Our own windows are plain widgets, which Qt reports as a mere client area: a window (a dialog while modal).
     if (className == QLatin1String("QWidget") && widget->isWindow()) {
-        return new QAccessibleWidget(widget, widget->isModal() ? QAccessible::Dialog : QAccessible::Window);
+        return new AccessibleWindow(widget);
     }
     return nullptr;
 }
