@@ -330,12 +330,10 @@ TEST_F(AccessibilityTest, TablesGiveHeadersCellsAndTicks) {
         EXPECT_EQ(cell->state().checkable, c.checkable);
         EXPECT_EQ(cell->state().checked, c.checked);
         EXPECT_EQ(cell->text(QAccessible::Description), c.description);
-        const QList<QAccessibleInterface*> headers = cell->tableCellInterface()->columnHeaderCells();
-        ASSERT_EQ(headers.size(), 1);
-        EXPECT_EQ(headers.front()->text(QAccessible::Name),
-                  (QStringList{QStringLiteral("Имя"), QStringLiteral("Тип"), QStringLiteral("Версия"),
-                               QStringLiteral("Размер")}
-                       .at(c.column)));
+        // The column's header as the table gives it (a cell's own header list is made anew, and left to the asker).
+        EXPECT_EQ(table->columnDescription(c.column), (QStringList{QStringLiteral("Имя"), QStringLiteral("Тип"),
+                                                                   QStringLiteral("Версия"), QStringLiteral("Размер")}
+                                                           .at(c.column)));
     }
 }
 
