@@ -87,7 +87,25 @@ if ! lpstat -r >/dev/null 2>&1; then
   skip "cupsd did not start here"
 fi
 
-lpadmin -p "$queue" -v cups-pdf:/ -E -P "$ppd" 2>/dev/null || fail "lpadmin could not add the $queue queue"
+# A scheduler that answers lpstat may still refuse a new queue for a moment (seen once in some hundred loaded
+# runs): the queue is added as soon as it takes it, within ten seconds, and a refusal before that is reported.
+# lpadmin also warns on stderr that PPD drivers are deprecated, so its stderr is kept apart.
+added=""
+for try in $(seq 50); do
+  if lpadmin -p "$queue" -v cups-pdf:/ -E -P "$ppd" 2>"$work/lpadmin.err"; then
+    added=yes
+    break
+  fi
+  [ "$try" -eq 1 ] && cp "$work/lpadmin.err" "$work/lpadmin.first"
+  kill -0 "$cupsd_pid" 2>/dev/null || break
+  sleep 0.2
+done
+[ -n "$added" ] || fail "lpadmin could not add the $queue queue:
+$(cat "$work/lpadmin.err")
+$(tail -20 "$work/log/error_log")"
+if [ -f "$work/lpadmin.first" ]; then
+  echo "note: the $queue queue was added at try $try; the first refusal was: $(cat "$work/lpadmin.first")"
+fi
 lpadmin -d "$queue" || fail "lpadmin could not make $queue the default; see the log below
 $(tail -20 "$work/log/error_log")"
 lpoptions -d "$queue" >/dev/null || fail "lpoptions could not make $queue the default"
