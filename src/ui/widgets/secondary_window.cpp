@@ -5,6 +5,7 @@
 #include "ui/widgets/animated_cursor.h"
 #include "ui/widgets/command_value.h"
 #include "ui/widgets/gradient_button.h"
+#include "ui/widgets/tab_order.h"
 #include "ui/widgets/title_strip.h"
 
 #include <QCloseEvent>
@@ -45,6 +46,7 @@ SecondaryWindow::SecondaryWindow(QWidget* owner, const Frame& frame)
                                        QStringLiteral("X"), uiFont(QStringLiteral("Comic Sans MS"), 14, true, true),
                                        QStringLiteral("Закрыть"), {}, GradientButton::closeLook());
     connect(m_closeButton, &GradientButton::clicked, this, &SecondaryWindow::requestClose);
+    m_closeButton->addShortcut(QKeySequence(Qt::Key_Escape));
 }
 
 SecondaryWindow::~SecondaryWindow() {
@@ -65,6 +67,13 @@ void SecondaryWindow::open(const QVariant& value) {
         return;
     }
     aboutToOpen();
+    if (focusWidget() == nullptr) {
+        // Qt would give the first control it made, the close button, the focus; the window's own controls come
+        // first. The mark shows only once Tab moves it.
+        if (QWidget* first = nextInTabOrder(*this, {m_closeButton}, true)) {
+            first->setFocus(Qt::OtherFocusReason);
+        }
+    }
     show();
     raise();
     activateWindow();
@@ -95,6 +104,11 @@ void SecondaryWindow::paintEvent(QPaintEvent* /*event*/) {
 void SecondaryWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     requestClose();
+}
+
+bool SecondaryWindow::focusNextPrevChild(bool next) {
+    // The subclass's controls come after the close button was made; Tab reaches them first.
+    return focusNextInTabOrder(*this, {m_closeButton}, next);
 }
 
 void SecondaryWindow::hideEvent(QHideEvent* event) {
