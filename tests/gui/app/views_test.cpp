@@ -35,6 +35,9 @@
 #include <algorithm>
 #include <functional>
 
+using phonarix::test::focusedName;
+using phonarix::test::pressKey;
+using phonarix::test::tabCycle;
 using phonarix::test::UrlCatcher;
 using phonarix::test::waitUntil;
 using phonarix::test::WorkFolder;
@@ -500,21 +503,6 @@ TEST_F(ViewsTest, LinksAreShownButClickingOpensNothing) {
 
 namespace {
 
-// Keys as a user types them: to the control with the focus, or to the window when none has it.
-void press(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-    QWidget* focus = QApplication::focusWidget();
-    QTest::keyClick(focus != nullptr ? focus : &window, key, modifiers);
-}
-
-// The caption of the focused button, the class of another control, or nothing.
-QString focusedName() {
-    QWidget* focus = QApplication::focusWidget();
-    if (auto* button = qobject_cast<GradientButton*>(focus)) {
-        return button->caption();
-    }
-    return focus != nullptr ? QString::fromLatin1(focus->metaObject()->className()) : QString();
-}
-
 // The buttons of a window that paint a focus mark.
 QStringList markedButtons(QWidget& window) {
     QStringList marked;
@@ -536,11 +524,11 @@ protected:
     // Tab from wherever the focus is until the named button has it; false when a whole cycle never reaches it.
     bool tabTo(const QString& caption) {
         for (int i = 0; i < 40 && focusedName() != caption; ++i) {
-            press(*m_window, Qt::Key_Tab);
+            key(Qt::Key_Tab);
         }
         return focusedName() == caption;
     }
-    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { press(*m_window, key, modifiers); }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { pressKey(*m_window, key, modifiers); }
 };
 
 } // namespace
@@ -555,26 +543,10 @@ TEST_F(KeyboardTest, TabGoesThroughTheButtonsInReadingOrder) {
         QStringLiteral("FAQ"),      QStringLiteral("Links"),      QStringLiteral("Update"),   QStringLiteral("About"),
         QStringLiteral("Выход"),    QStringLiteral("tray"),       QStringLiteral("_"),        QStringLiteral("X")};
     EXPECT_EQ(focusedName(), QString::fromLatin1(m_window->metaObject()->className())) << "the window holds it";
-    struct Case {
-        const char* name;
-        Qt::KeyboardModifiers modifiers;
-        QStringList expected; // after each key of one cycle and one more
-    };
+    EXPECT_EQ(tabCycle(*m_window, 20), order + QStringList{order.first()});
     const QStringList backwards(order.rbegin(), order.rend());
-    const Case cases[] = {
-        {"Tab", Qt::NoModifier, order + QStringList{order.first()}},
-        {"Shift+Tab", Qt::ShiftModifier, backwards + QStringList{backwards.first()}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        QStringList seen;
-        for (qsizetype i = 0; i < c.expected.size(); ++i) {
-            key(Qt::Key_Tab, c.modifiers);
-            seen << focusedName();
-            EXPECT_EQ(markedButtons(*m_window), QStringList{seen.last()});
-        }
-        EXPECT_EQ(seen, c.expected);
-    }
+    EXPECT_EQ(tabCycle(*m_window, 20, true), backwards + QStringList{backwards.first()});
+    EXPECT_EQ(markedButtons(*m_window), QStringList{backwards.first()});
 }
 
 // Enter, the keypad's Enter and Space press the focused button as a click does; Back from the keyboard brings the

@@ -3,6 +3,8 @@
 #include "ui/widgets/gradient_button.h"
 #include "ui/widgets/secondary_window.h"
 #include "ui/widgets/title_strip.h"
+#include "windows/cables_window.h"
+#include "windows/links_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,8 +15,11 @@
 #include <gtest/gtest.h>
 
 using namespace phonarix;
+using test::focusedName;
+using test::pressKey;
 using test::rgb;
 using test::stripRow;
+using test::tabCycle;
 using test::whileOpen;
 
 namespace {
@@ -110,6 +115,40 @@ TEST_F(SecondaryWindowTest, OpenIsModalAndReturnsOnlyAfterTheCloseButton) {
 
     clickOwnerButton();
     EXPECT_EQ(ownerClicks.count(), 1);
+}
+
+// Esc presses the close button of every secondary window, whichever control has the focus; Tab goes through the
+// window's own controls and reaches the close button last.
+TEST_F(SecondaryWindowTest, EscClosesAndTabReachesTheCloseButtonLast) {
+    struct Case {
+        const char* name;
+        ui::SecondaryWindow* window;
+        QStringList cycle; // from the control focused on opening
+    };
+    const QString table = QStringLiteral("phonarix::ui::TableView");
+    const Case cases[] = {
+        {"frame", m_window, {QStringLiteral("X"), QStringLiteral("X")}},
+        {"Cables",
+         new windows::CablesWindow(&m_owner),
+         {QStringLiteral("USB"), QStringLiteral("X"), QStringLiteral("COM"), QStringLiteral("USB")}},
+        {"Links",
+         new windows::LinksWindow(&m_owner),
+         {QStringLiteral("QLineEdit"), QStringLiteral("->"), QStringLiteral("X"), table, QStringLiteral("QLineEdit")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy closes(&c.window->closeButton(), &ui::GradientButton::clicked);
+        bool checked = false;
+        whileOpen(*c.window, [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(c.window));
+            EXPECT_EQ(tabCycle(*c.window, static_cast<int>(c.cycle.size()) - 1), c.cycle);
+            pressKey(*c.window, Qt::Key_Escape);
+            EXPECT_EQ(closes.count(), 1);
+            checked = test::waitUntil([&] { return !c.window->isVisible(); });
+        });
+        EXPECT_TRUE(checked);
+        EXPECT_FALSE(c.window->isOpen());
+    }
 }
 
 TEST_F(SecondaryWindowTest, SystemCloseHidesThroughAPostedRequestAndKeepsTheWindow) {
