@@ -39,27 +39,14 @@ Bytes u32Array(const std::vector<std::uint32_t>& values) {
     return out;
 }
 
-} // namespace
-
-Bytes encodeCursorFile(const CursorFrame& frame) {
+// The image's bytes as a .cur entry stores them: a BITMAPINFOHEADER, the colour rows and the AND mask rows,
+// both bottom-up.
+Bytes cursorImage(const CursorFrame& frame) {
     const auto w = static_cast<std::uint32_t>(frame.width);
     const auto h = static_cast<std::uint32_t>(frame.height);
     const std::uint32_t maskStride = (w + 31) / 32 * 4;
-    const std::uint32_t imageSize = 40 + w * h * 4 + maskStride * h;
 
     Bytes out;
-    put16(out, 0); // reserved
-    put16(out, 2); // cursor
-    put16(out, 1); // one image
-    out.push_back(static_cast<std::uint8_t>(w >= 256 ? 0 : w));
-    out.push_back(static_cast<std::uint8_t>(h >= 256 ? 0 : h));
-    out.push_back(0); // palette size
-    out.push_back(0);
-    put16(out, static_cast<std::uint32_t>(frame.hotspotX));
-    put16(out, static_cast<std::uint32_t>(frame.hotspotY));
-    put32(out, imageSize);
-    put32(out, 6 + 16);
-
     put32(out, 40); // BITMAPINFOHEADER
     put32(out, w);
     put32(out, h * 2); // colour image and mask
@@ -87,6 +74,36 @@ Bytes encodeCursorFile(const CursorFrame& frame) {
     return out;
 }
 
+} // namespace
+
+Bytes encodeCursorFile(const std::vector<CursorFrame>& sizes) {
+    std::vector<Bytes> images;
+    for (const auto& frame : sizes) {
+        images.push_back(cursorImage(frame));
+    }
+    Bytes out;
+    put16(out, 0); // reserved
+    put16(out, 2); // cursor
+    put16(out, static_cast<std::uint32_t>(sizes.size()));
+    auto offset = static_cast<std::uint32_t>(6 + 16 * sizes.size());
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        const auto& frame = sizes[i];
+        out.push_back(static_cast<std::uint8_t>(frame.width >= 256 ? 0 : frame.width));
+        out.push_back(static_cast<std::uint8_t>(frame.height >= 256 ? 0 : frame.height));
+        out.push_back(0); // palette size
+        out.push_back(0);
+        put16(out, static_cast<std::uint32_t>(frame.hotspotX));
+        put16(out, static_cast<std::uint32_t>(frame.hotspotY));
+        put32(out, static_cast<std::uint32_t>(images[i].size()));
+        put32(out, offset);
+        offset += static_cast<std::uint32_t>(images[i].size());
+    }
+    for (const auto& image : images) {
+        out.insert(out.end(), image.begin(), image.end());
+    }
+    return out;
+}
+
 Bytes encodeAniFile(const Animation& animation) {
     const auto frameCount = static_cast<std::uint32_t>(animation.frames.size());
     std::vector<std::uint32_t> sequence = animation.sequence;
@@ -100,7 +117,8 @@ Bytes encodeAniFile(const Animation& animation) {
     rates.resize(steps, animation.defaultRate);
     const bool withSequence = !animation.sequence.empty();
 
-    const CursorFrame* first = animation.frames.empty() ? nullptr : &animation.frames.front();
+    const CursorFrame* first =
+        animation.frames.empty() || animation.frames.front().empty() ? nullptr : &animation.frames.front().front();
     Bytes header;
     put32(header, 36);
     put32(header, frameCount);

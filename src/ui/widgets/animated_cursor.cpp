@@ -5,29 +5,57 @@
 
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace phonarix::ui {
 
 namespace {
 
-std::optional<QCursor> decodeFrame(const std::vector<std::uint8_t>& iconFile) {
-    const auto image = ani::pickIconImage(iconFile, AnimatedCursor::kPreferredSize);
+QImage decodeImage(const ani::IconImage& image) {
+    return QImage::fromData(reinterpret_cast<const uchar*>(image.file.data()), static_cast<int>(image.file.size()),
+                            image.png ? "PNG" : "ICO");
+}
+
+// The frame as the screen shows it: the image meant for an ordinary screen sets the cursor's size; on a denser
+// screen (`ratio` device pixels to each of the program's) the frame's image nearest that size times the ratio is
+// taken, scaled smoothly to it where the file has no image of exactly that size. The X server gets the cursor in
+// its own pixels, so the pixmap keeps a ratio of 1 and the hotspot is in device pixels too.
+std::optional<QCursor> decodeFrame(const std::vector<std::uint8_t>& iconFile, qreal ratio) {
+    auto image = ani::pickIconImage(iconFile, AnimatedCursor::kPreferredSize);
     if (!image) {
         return std::nullopt;
     }
-    const QImage decoded = QImage::fromData(reinterpret_cast<const uchar*>(image->file.data()),
-                                            static_cast<int>(image->file.size()), image->png ? "PNG" : "ICO");
+    QImage decoded = decodeImage(*image);
     if (decoded.isNull()) {
         return std::nullopt;
     }
-    return QCursor(QPixmap::fromImage(decoded), std::min(image->hotspotX, decoded.width() - 1),
-                   std::min(image->hotspotY, decoded.height() - 1));
+    QPoint hotspot(image->hotspotX, image->hotspotY);
+    if (ratio > 1.0) {
+        const int wanted = static_cast<int>(std::lround(decoded.width() * ratio));
+        auto dense = ani::pickIconImage(iconFile, wanted);
+        QImage denseImage = dense ? decodeImage(*dense) : QImage();
+        if (denseImage.isNull()) {
+            denseImage = decoded;
+            dense = image;
+        }
+        const double scale = static_cast<double>(wanted) / denseImage.width();
+        if (denseImage.width() != wanted) {
+            denseImage = denseImage.scaled(wanted, static_cast<int>(std::lround(denseImage.height() * scale)),
+                                           Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+        hotspot = QPoint(static_cast<int>(std::lround(dense->hotspotX * scale)),
+                         static_cast<int>(std::lround(dense->hotspotY * scale)));
+        decoded = denseImage;
+    }
+    return QCursor(QPixmap::fromImage(decoded), std::min(hotspot.x(), decoded.width() - 1),
+                   std::min(hotspot.y(), decoded.height() - 1));
 }
 
 } // namespace
@@ -85,9 +113,10 @@ AnimatedCursor::Animation AnimatedCursor::decode(std::span<const std::uint8_t> b
     if (!parsed) {
         return {};
     }
+    const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
     std::vector<QCursor> frames;
     for (const auto& frame : parsed->frames) {
-        auto cursor = decodeFrame(frame);
+        auto cursor = decodeFrame(frame, ratio);
         if (!cursor) {
             return {};
         }

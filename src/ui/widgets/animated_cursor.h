@@ -16,6 +16,8 @@ class QWidget;
 namespace phonarix::ui {
 
 // An animated cursor read from a RIFF "ACON" file and shown over one or more top-level windows.
+// Each frame is taken at the screen's density: the file's image for an ordinary screen sets the cursor's size, and
+// on a denser one the image nearest that size in device pixels is shown (scaled where no image fits exactly).
 // Frames are swapped on a timer by the file's steps and rates; the timer runs only while the pointer is inside
 // one of the attached windows, so with the pointer elsewhere nothing wakes. GUI thread only.
 class AnimatedCursor : public QObject {
@@ -26,7 +28,8 @@ public:
     // Steps shorter than this are stretched to it (some files ask for 60 frames a second).
     static constexpr int kMinStepMs = 33;
     static constexpr int kPreferredSize = 32;
-    // Above any real cursor (ours is 27 KB, large themes' reach 3 MB); a larger file is not read.
+    // Above any real cursor (ours is 170 KB with its high-density frames, large themes' reach 3 MB); a larger
+    // file is not read.
     static constexpr std::uint64_t kMaxFileSize = 8u << 20;
 
     struct Step {

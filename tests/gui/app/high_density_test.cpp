@@ -1,9 +1,14 @@
 // The main window on a high-density screen. ctest runs this program with QT_SCALE_FACTOR at 2 and at 1.5.
+#include "ani/ani_file.h"
 #include "app/main_window.h"
 #include "app/main_window_layout.h"
 #include "app/screen_skin.h"
+#include "gui_support.h"
 #include "raw_images.h"
+#include "resource_paths.h"
+#include "ui/widgets/animated_cursor.h"
 
+#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QScreen>
@@ -12,7 +17,9 @@
 #include <gtest/gtest.h>
 #include <xcb/shape.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -41,6 +48,57 @@ QRegion serverShape(const QWidget& window) {
         shape += QRect(rects[i].x, rects[i].y, rects[i].width, rects[i].height);
     }
     return shape;
+}
+
+// The cursor the X server shows at the pointer, premultiplied as it keeps it, with its hotspot.
+struct ServerCursor {
+    QImage image;
+    QPoint hotspot;
+};
+
+ServerCursor serverCursor() {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (x11 == nullptr) {
+        return {};
+    }
+    xcb_connection_t* connection = x11->connection();
+    std::free(xcb_xfixes_query_version_reply(connection, xcb_xfixes_query_version(connection, 4, 0), nullptr));
+    const std::unique_ptr<xcb_xfixes_get_cursor_image_reply_t, decltype(&std::free)> reply(
+        xcb_xfixes_get_cursor_image_reply(connection, xcb_xfixes_get_cursor_image(connection), nullptr), &std::free);
+    if (!reply) {
+        return {};
+    }
+    QImage image(reply->width, reply->height, QImage::Format_ARGB32_Premultiplied);
+    const std::uint32_t* pixels = xcb_xfixes_get_cursor_image_cursor_image(reply.get());
+    for (int y = 0; y < image.height(); ++y) {
+        std::copy_n(pixels + static_cast<std::ptrdiff_t>(y) * image.width(), image.width(),
+                    reinterpret_cast<QRgb*>(image.scanLine(y)));
+    }
+    return {image, QPoint(reply->xhot, reply->yhot)};
+}
+
+// The program's cursor file's frames as drawn at `size` pixels, premultiplied.
+QList<QImage> cursorFrames(int size) {
+    QFile file(phonarix::resources::cursorPath());
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    const auto ani = phonarix::ani::readAniCursor(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size())));
+    QList<QImage> frames;
+    if (!ani) {
+        return frames;
+    }
+    for (const auto& frame : ani->frames) {
+        const auto image = phonarix::ani::pickIconImage(frame, size);
+        if (image) {
+            frames << QImage::fromData(reinterpret_cast<const uchar*>(image->file.data()),
+                                       static_cast<int>(image->file.size()), "ICO")
+                          .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }
+    }
+    return frames;
 }
 
 // Pixels cut from the left of each row of the 2x skin's top, up to the first row with none.
@@ -156,6 +214,42 @@ TEST_F(HighDensity, IconHasTheTwoTimesDrawing) {
     EXPECT_TRUE(icon.availableSizes().contains(QSize(128, 128)));
     const QImage large = icon.pixmap(QSize(64, 64), 2.0).toImage().convertToFormat(QImage::Format_ARGB32);
     EXPECT_EQ(large, phonarix::resources::iconImage(2).convertToFormat(QImage::Format_ARGB32));
+}
+
+// Over the window the X server shows the arrow drawn at 64 pixels (at another ratio, that drawing at the
+// window's size), never the 32-pixel one enlarged or shrunk: the server takes cursors in its own pixels.
+TEST_F(HighDensity, CursorIsTheTwoTimesDrawing) {
+    QFile file(phonarix::resources::cursorPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    phonarix::ui::AnimatedCursor cursor;
+    ASSERT_TRUE(cursor.loadData(file.readAll()));
+    cursor.attach(&m_window);
+    const QPoint open(300, 200); // between the two columns of topic buttons: no control's cursor there
+    ASSERT_EQ(m_window.childAt(open), nullptr);
+    QCursor::setPos(m_window.mapToGlobal(open));
+
+    const int size = static_cast<int>(std::lround(32 * ratio()));
+    ServerCursor shown;
+    ASSERT_TRUE(phonarix::test::waitUntil([&] { return (shown = serverCursor()).image.width() == size; }))
+        << "the server's cursor is " << shown.image.width() << " pixels wide";
+    EXPECT_EQ(shown.image.size(), QSize(size, size));
+    EXPECT_EQ(shown.hotspot, QPoint(2, 2)); // the arrow's tip
+    const QList<QImage> large = cursorFrames(64);
+    ASSERT_EQ(large.size(), 8);
+    if (ratio() == 2.0) {
+        EXPECT_TRUE(large.contains(shown.image)) << "not one of the 64-pixel frames";
+    }
+    // Not the 32-pixel drawing enlarged: that one's rim is twice as coarse and differs in many pixels.
+    for (const QImage& small : cursorFrames(32)) {
+        const QImage enlarged = small.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        int differing = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                differing += qAlpha(enlarged.pixel(x, y)) != qAlpha(shown.image.pixel(x, y)) ? 1 : 0;
+            }
+        }
+        EXPECT_GT(differing, size);
+    }
 }
 
 } // namespace
