@@ -375,7 +375,8 @@ void GradientButton::focusOutEvent(QFocusEvent* event) {
 }
 
 void GradientButton::hideEvent(QHideEvent* event) {
-    // A hidden button gets no leave or release; come back in the normal face.
+    // A hidden button gets no leave or release; come back in the normal face, and without the focus mark.
+    m_keyboardFocus = false;
     m_hover = false;
     m_mouseDown = false;
     m_keyDown = 0;

@@ -8,6 +8,7 @@
 #include "ui/widgets/tab_order.h"
 #include "ui/widgets/title_strip.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QHideEvent>
@@ -67,13 +68,17 @@ void SecondaryWindow::open(const QVariant& value) {
         return;
     }
     aboutToOpen();
+    // The first time, the window's own controls come before the close button, which Qt would otherwise focus as
+    // the first control made.
     if (focusWidget() == nullptr) {
-        // Qt would give the first control it made, the close button, the focus; the window's own controls come
-        // first. The mark shows only once Tab moves it.
         if (QWidget* first = nextInTabOrder(*this, {m_closeButton}, true)) {
             first->setFocus(Qt::OtherFocusReason);
         }
     }
+    // Opened from the keyboard (the button that opens it shows its focus mark), the window shows where its focus
+    // is once active; opened with the mouse, it shows no mark (a hidden button forgets its mark).
+    const auto* opener = qobject_cast<const GradientButton*>(QApplication::focusWidget());
+    m_markFocusOnActivation = opener != nullptr && opener->showsFocusMark();
     show();
     raise();
     activateWindow();
@@ -104,6 +109,23 @@ void SecondaryWindow::paintEvent(QPaintEvent* /*event*/) {
 void SecondaryWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     requestClose();
+}
+
+bool SecondaryWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && m_markFocusOnActivation) {
+        m_markFocusOnActivation = false;
+        // Qt gives the focus back only after this event, for the window's activation; it comes from the keyboard.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (QWidget* focus = focusWidget(); focus != nullptr && isActiveWindow()) {
+                    focus->clearFocus();
+                    focus->setFocus(Qt::ShortcutFocusReason);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::event(event);
 }
 
 bool SecondaryWindow::focusNextPrevChild(bool next) {

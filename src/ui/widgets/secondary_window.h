@@ -71,6 +71,7 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
     bool focusNextPrevChild(bool next) override;
     void hideEvent(QHideEvent* event) override;
 
@@ -80,6 +81,7 @@ private:
     GradientButton* m_closeButton;
     std::unique_ptr<AnimatedCursor> m_cursor;
     QPointer<QEventLoop> m_loop;
+    bool m_markFocusOnActivation = false; // opened from the keyboard, not yet active
 };
 
 } // namespace phonarix::ui

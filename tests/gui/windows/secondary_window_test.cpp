@@ -151,6 +151,43 @@ TEST_F(SecondaryWindowTest, EscClosesAndTabReachesTheCloseButtonLast) {
     }
 }
 
+// A window opened from the keyboard shows its focused control's mark; opened with the mouse, it shows none.
+TEST_F(SecondaryWindowTest, OpenedFromTheKeyboardShowsWhereTheFocusIs) {
+    auto* cables = new windows::CablesWindow(&m_owner);
+    ui::GradientButton* comButton = nullptr;
+    for (ui::GradientButton* button : cables->findChildren<ui::GradientButton*>()) {
+        comButton = button->caption() == QStringLiteral("COM") ? button : comButton;
+    }
+    ASSERT_NE(comButton, nullptr);
+    ui::GradientButton& com = *comButton;
+    m_owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_owner));
+    for (const Qt::FocusReason reason : {Qt::MouseFocusReason, Qt::TabFocusReason, Qt::MouseFocusReason}) {
+        SCOPED_TRACE(reason);
+        // Focus events come only inside the active window.
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == &m_owner; }));
+        m_ownerButton->clearFocus();
+        m_ownerButton->setFocus(reason);
+        ASSERT_TRUE(test::waitUntil([&] { return m_ownerButton->hasFocus(); }))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+        ASSERT_EQ(m_ownerButton->showsFocusMark(), reason == Qt::TabFocusReason);
+        bool checked = false;
+        whileOpen(*cables, [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(cables));
+            EXPECT_TRUE(test::waitUntil([&] { return com.hasFocus(); }));
+            if (reason == Qt::TabFocusReason) {
+                EXPECT_TRUE(test::waitUntil([&] { return com.showsFocusMark(); }));
+            } else {
+                EXPECT_FALSE(com.showsFocusMark());
+            }
+            checked = true;
+        });
+        EXPECT_TRUE(checked);
+        m_owner.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_owner));
+    }
+}
+
 TEST_F(SecondaryWindowTest, SystemCloseHidesThroughAPostedRequestAndKeepsTheWindow) {
     QPointer<ui::SecondaryWindow> alive(m_window);
     whileOpen(*m_window, [&] {
