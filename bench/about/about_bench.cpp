@@ -60,7 +60,7 @@ public:
         QElapsedTimer clock;
         double ms = -1;
         const QMetaObject::Connection shown =
-            QObject::connect(m_about->title(), &QOpenGLWidget::frameSwapped, m_about, [&] {
+            QObject::connect(m_about->title(), &QOpenGLWindow::frameSwapped, m_about, [&] {
                 if (ms >= 0) {
                     return;
                 }
@@ -119,14 +119,13 @@ void BM_OpenAtThirtyFramesASecond(benchmark::State& state) {
     Scene scene;
     for (auto _ : state) {
         int frames = 0;
-        int compositions = 0; // the window put on screen, for a new frame or for the author line's ticks
+        int swaps = 0; // pictures put on screen
         double cpu = 0;
         double wall = 0;
         scene.open([&] {
             const int framesBefore = scene.about().title()->framesDrawn();
-            const QMetaObject::Connection counting =
-                QObject::connect(scene.about().title(), &QOpenGLWidget::frameSwapped, &scene.about(),
-                                 [&compositions] { ++compositions; });
+            const QMetaObject::Connection counting = QObject::connect(
+                scene.about().title(), &QOpenGLWindow::frameSwapped, &scene.about(), [&swaps] { ++swaps; });
             QElapsedTimer clock;
             const double cpuBefore = cpuSeconds();
             clock.start();
@@ -139,7 +138,7 @@ void BM_OpenAtThirtyFramesASecond(benchmark::State& state) {
         state.SetIterationTime(wall);
         state.counters["cpu_percent_of_a_core"] = 100 * cpu / wall;
         state.counters["frames_per_second"] = frames / wall;
-        state.counters["compositions_per_second"] = compositions / wall;
+        state.counters["swaps_per_second"] = swaps / wall;
         state.counters["cpu_ms_per_frame"] = frames > 0 ? 1000 * cpu / frames : 0;
     }
 }

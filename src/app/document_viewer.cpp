@@ -13,6 +13,7 @@ namespace phonarix::app {
 DocumentViewer::DocumentViewer(QWidget* parent)
     : QTextBrowser(parent), m_loader(new ui::QtModuleLoader(std::string(modules::kNamedPattern), this)) {
     setUpContentBox(*this);
+    setAccessibleName(QStringLiteral("Документ"));
     setReadOnly(true);
     setOpenLinks(false); // clicking a link does nothing: nothing is connected to anchorClicked
     setOpenExternalLinks(false);

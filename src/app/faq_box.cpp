@@ -14,6 +14,7 @@ namespace phonarix::app {
 FaqBox::FaqBox(QWidget* parent)
     : QPlainTextEdit(parent), m_loader(new ui::QtModuleLoader(std::string(modules::kFaqPath), this)) {
     setUpContentBox(*this);
+    setAccessibleName(QStringLiteral("Вопросы и ответы"));
     setReadOnly(true);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setFont(ui::look::standardFont(10));

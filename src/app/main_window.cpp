@@ -75,6 +75,10 @@ void MainWindow::buildCaptionButtons() {
     m_closeButton =
         new ui::GradientButton(this, layout::kCloseButton, QStringLiteral("X"), ui::uiFont(comic, 14, true, true),
                                QStringLiteral("Закрыть"), {}, ui::GradientButton::closeLook());
+    // Their captions are symbols: a screen reader says what they do.
+    for (ui::GradientButton* button : {m_trayButton, m_minimiseButton, m_closeButton}) {
+        button->setAccessibleName(button->toolTip());
+    }
     connect(m_trayButton, &ui::GradientButton::clicked, m_commands, &WindowCommands::hideToTray);
     connect(m_minimiseButton, &ui::GradientButton::clicked, m_commands, &WindowCommands::minimise);
     connect(m_closeButton, &ui::GradientButton::clicked, m_commands, &WindowCommands::close);

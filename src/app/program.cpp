@@ -6,10 +6,12 @@
 #include "app/single_instance.h"
 #include "app/views.h"
 #include "app/window_commands.h"
+#include "app/window_names.h"
 #include "resource_paths.h"
 #include "ui/services/fonts.h"
 #include "ui/services/message_box.h"
 #include "ui/threading/gui_handoff.h"
+#include "ui/widgets/accessible_widgets.h"
 #include "ui/widgets/animated_cursor.h"
 #include "updater/qt/updater_window.h"
 #include "updater/update_server.h"
@@ -50,6 +52,7 @@ bool Program::start() {
     }
 
     ui::installFontSubstitutions();
+    ui::installAccessibility();
     buildWindows();
 
     // The rest of start-up is queued when the main window first paints, or soon without a paint (started
@@ -95,6 +98,7 @@ void Program::buildSecondaryWindows() {
     m_windows.cda = new windows::CdaPanel(&main);
     m_windows.updater = new updater::UpdaterWindow(&main, {updater::updateServer(), "files", {}});
 
+    nameAfterTopics(m_windows);
     m_views->setWindows(m_windows);
     QObject::connect(m_windows.cables, &windows::CablesWindow::cableChosen, m_views, &Views::topicRequest);
 }

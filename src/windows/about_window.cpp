@@ -7,6 +7,7 @@
 #include "windows/title_view.h"
 #include "windows/web_addresses.h"
 
+#include <QRegion>
 #include <QUrl>
 
 namespace phonarix::windows {
@@ -38,9 +39,14 @@ TitleView* AboutWindow::title() {
     if (m_title != nullptr || !TitleView::openGLAvailable()) {
         return m_title;
     }
-    m_title = new TitleView(this);
-    m_title->setGeometry(kPicture);
-    m_title->stackUnder(m_sites); // the panel lies over the picture's lowest rows
+    m_title = new TitleView;
+    QWidget* container = QWidget::createWindowContainer(m_title, this);
+    container->setGeometry(kPicture);
+    // The panel lies over the picture's lowest rows. A native window covers any raster sibling, so those rows are
+    // cut out of it and the panel shows there.
+    container->stackUnder(m_sites);
+    const QRect panel = m_sites->geometry().translated(-kPicture.topLeft());
+    m_title->setMask(QRegion(QRect(QPoint(0, 0), kPicture.size())).subtracted(panel));
     return m_title;
 }
 

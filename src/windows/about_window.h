@@ -11,9 +11,9 @@ class SitesPanel;
 class TitleView;
 
 // The About window: the tumbling title, the popular sites and the drifting author line on black, under one
-// grey-to-black title strip. A 33 ms frame timer moves the title and the author line on together (so both reach
-// the screen in one repaint); it runs only while the window is shown, whatever showed or hid it, and the
-// animations go on from where they stopped.
+// grey-to-black title strip. The window itself is raster; only the title's picture is an OpenGL window of its
+// own, embedded at kPicture. A 33 ms frame timer moves the title and the author line on together; it runs only
+// while the window is shown, whatever showed or hid it, and the animations go on from where they stopped.
 class AboutWindow : public ui::SecondaryWindow {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AboutWindow)
@@ -26,10 +26,9 @@ public:
     explicit AboutWindow(QWidget* owner);
     ~AboutWindow() override;
 
-    // The picture, made on first use (the first opening, in the program): an OpenGL widget anywhere under the
-    // main window at start-up would have Qt put the main window itself on screen through OpenGL, which costs
-    // start-up time and memory for a window the user may never open. Null where the display has no OpenGL: the
-    // picture area then stays black.
+    // The picture, made on first use (the first opening, in the program): made at start-up, asking the display
+    // for OpenGL (a trial context, and on a software renderer its threads) would cost start-up time and memory for
+    // a window the user may never open. Null where the display has no OpenGL: the picture area then stays black.
     TitleView* title();
     SitesPanel& sitesPanel() { return *m_sites; }
     AuthorLine& authorLine() { return *m_author; }
@@ -46,7 +45,7 @@ protected:
 private:
     void closeByButton();
 
-    TitleView* m_title = nullptr;
+    TitleView* m_title = nullptr; // owned by its container, a child widget at kPicture
     SitesPanel* m_sites;
     AuthorLine* m_author;
     QTimer m_frameTimer;

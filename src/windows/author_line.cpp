@@ -1,6 +1,7 @@
 #include "windows/author_line.h"
 
 #include "ui/services/fonts.h"
+#include "ui/widgets/accessible_widgets.h"
 
 #include <QDesktopServices>
 #include <QFontMetrics>
@@ -12,6 +13,7 @@ namespace phonarix::windows {
 namespace {
 
 constexpr int kTextTop = 1;
+const QString kText = QStringLiteral("Автор: Tarmond");
 
 } // namespace
 
@@ -21,6 +23,8 @@ AuthorLine::AuthorLine(QWidget* parent, const QUrl& homePage)
     setGeometry(kGeometry);
     setToolTip(QStringLiteral("Перейти на сайт программы"));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setAccessibleName(kText);
+    ui::markAsLink(*this, m_homePage);
 }
 
 int AuthorLine::stepAfter(qint64 elapsedMs) {
@@ -41,7 +45,7 @@ void AuthorLine::paintEvent(QPaintEvent* /*event*/) {
     painter.fillRect(rect(), Qt::black);
     painter.setFont(m_font);
     painter.setPen(kColour);
-    painter.drawText(QPoint(textX(step()), kTextTop + QFontMetrics(m_font).ascent()), QStringLiteral("Автор: Tarmond"));
+    painter.drawText(QPoint(textX(step()), kTextTop + QFontMetrics(m_font).ascent()), kText);
 }
 
 // Any button. Whatever the desktop answers, nothing is shown.

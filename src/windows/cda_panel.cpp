@@ -3,6 +3,7 @@
 #include "modules/module_loader.h"
 #include "ui/services/builtin_texts.h"
 #include "ui/services/look.h"
+#include "ui/widgets/accessible_widgets.h"
 #include "ui/widgets/command_value.h"
 #include "ui/widgets/table_view.h"
 
@@ -64,6 +65,9 @@ CdaPanel::CdaPanel(QWidget* mainWindow)
           this, kCdaTable, ui::builtinText(QStringLiteral("str7_cda_columns.txt")),
           {true, ui::TableView::Settings::Selection::WholeRow, ui::TableView::Settings::Frame::ThinFlat})),
       m_module(*m_table, std::string(modules::kCdaPath), this) {
+    ui::nameAfter(*m_notes, *m_notesHeading);
+    ui::nameAfter(*m_langpacks, *m_langpacksHeading);
+    ui::nameAfter(*m_table, *m_cdaHeading);
     hide();
 }
 

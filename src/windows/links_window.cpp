@@ -111,6 +111,9 @@ LinksWindow::LinksWindow(QWidget* owner)
     ui::look::setGreyReadOnly(*m_linkBox);
 
     m_openButton->setRoundedCorners(kOpenButtonRounding, ui::look::kWindowGrey);
+    m_openButton->setAccessibleName(m_openButton->toolTip()); // its caption is a symbol
+    m_table->setAccessibleName(QStringLiteral("Ссылки"));
+    m_linkBox->setAccessibleName(QStringLiteral("Адрес ссылки"));
 
     connect(m_table, &ui::TableView::rowActivated, this, &LinksWindow::showLink);
     connect(m_openButton, &ui::GradientButton::clicked, this, &LinksWindow::openLink);

@@ -1,6 +1,7 @@
 #include "windows/sites_panel.h"
 
 #include "ui/services/fonts.h"
+#include "ui/widgets/accessible_widgets.h"
 
 #include <QDesktopServices>
 #include <QEnterEvent>
@@ -26,6 +27,7 @@ void makeBlack(QWidget& widget) {
 
 SiteLabel::SiteLabel(QWidget* parent, const web::Site& site)
     : QLabel(QString::fromUtf8(site.caption), parent), m_address(QString::fromUtf8(site.address)) {
+    ui::markAsLink(*this, m_address);
     if (site.toolTip != nullptr) {
         setToolTip(QString::fromUtf8(site.toolTip));
     }

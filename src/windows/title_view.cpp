@@ -5,6 +5,7 @@
 #include <QOpenGLFunctions>
 #include <QOpenGLFunctions_1_1>
 #include <QOpenGLVersionFunctionsFactory>
+#include <QPlatformSurfaceEvent>
 #include <QSurfaceFormat>
 
 #include <GL/glu.h>
@@ -51,8 +52,11 @@ QFont TitleView::letterFont() {
     return font;
 }
 
-TitleView::TitleView(QWidget* parent) : QOpenGLWidget(parent) {
+// Frames are rendered into a framebuffer object and copied to the window, as they were in the widget: rendered
+// straight into the window's own buffer, Mesa's software renderer gives a few edge pixels differently.
+TitleView::TitleView(QWindow* parent) : QOpenGLWindow(PartialUpdateBlit, parent) {
     setFormat(pictureFormat());
+    setFlag(Qt::WindowTransparentForInput);
 }
 
 TitleView::~TitleView() {
@@ -83,8 +87,17 @@ void TitleView::releaseGlyphLists() {
     doneCurrent();
 }
 
+QImage TitleView::drawFrame() {
+    if (!isValid()) {
+        return {};
+    }
+    makeCurrent();
+    paintGL();
+    return grabFramebuffer(); // the framebuffer object, not copied to the window
+}
+
 void TitleView::initializeGL() {
-    // A context may be made again (the widget moved to another window): everything of the old one is gone.
+    // Should a context be made again, everything of the old one is gone.
     m_listBase = 0;
     m_gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_1_1>(context());
     if (m_gl != nullptr && !m_gl->initializeOpenGLFunctions()) {
@@ -193,7 +206,17 @@ void TitleView::hideEvent(QHideEvent* event) {
         releaseGlyphLists();
     }
     m_releaseOnHide = false;
-    QOpenGLWidget::hideEvent(event);
+    QOpenGLWindow::hideEvent(event);
+}
+
+// The lists are given back while the window can still make the context current; its native window may be gone
+// (the container destroys it first) by the time the context is.
+bool TitleView::event(QEvent* event) {
+    if (event->type() == QEvent::PlatformSurface && static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+                                                        QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+        releaseGlyphLists();
+    }
+    return QOpenGLWindow::event(event);
 }
 
 void TitleView::contextGoing() {

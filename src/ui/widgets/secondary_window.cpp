@@ -46,6 +46,7 @@ SecondaryWindow::SecondaryWindow(QWidget* owner, const Frame& frame)
     m_closeButton = new GradientButton(this, QRect(QPoint(frame.closeButtonX, 0), kCloseButtonSize),
                                        QStringLiteral("X"), uiFont(QStringLiteral("Comic Sans MS"), 14, true, true),
                                        QStringLiteral("Закрыть"), {}, GradientButton::closeLook());
+    m_closeButton->setAccessibleName(m_closeButton->toolTip()); // its caption is a symbol
     connect(m_closeButton, &GradientButton::clicked, this, &SecondaryWindow::requestClose);
     m_closeButton->addShortcut(QKeySequence(Qt::Key_Escape));
 }

@@ -141,12 +141,16 @@ public:
         }
         m_checked[static_cast<std::size_t>(row)] = checked;
         const QModelIndex first = index(row, 0);
-        emit dataChanged(first, first, {Qt::CheckStateRole});
+        emit dataChanged(first, first, {Qt::CheckStateRole, Qt::AccessibleDescriptionRole});
     }
 
     QVariant data(const QModelIndex& index, int role) const override {
         if (m_checkBoxes && role == Qt::CheckStateRole && index.isValid() && index.column() == 0) {
             return isChecked(index.row()) ? Qt::Checked : Qt::Unchecked;
+        }
+        // Qt's AT-SPI bridge does not pass on that a cell is a check box: the tick is said in the description.
+        if (m_checkBoxes && role == Qt::AccessibleDescriptionRole && index.isValid() && index.column() == 0) {
+            return isChecked(index.row()) ? QStringLiteral("отмечено") : QStringLiteral("не отмечено");
         }
         if (role == Qt::FontRole && index.isValid()) {
             return emphasisFont(emphasis(index.row()));

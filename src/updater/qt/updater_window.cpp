@@ -5,6 +5,7 @@
 #include "ui/services/look.h"
 #include "ui/services/message_box.h"
 #include "ui/services/system_colours.h"
+#include "ui/widgets/accessible_widgets.h"
 #include "ui/widgets/gradient_button.h"
 #include "ui/widgets/table_view.h"
 #include "updater/download_batch.h"
@@ -77,6 +78,8 @@ UpdaterWindow::UpdaterWindow(QWidget* owner, Settings settings)
                                               ui::look::standardFont(), QStringLiteral("Загрузить отмеченные базы"))),
       m_progress(new ProgressWindow(this)), m_refresh(new RefreshTask(this)), m_download(new DownloadTask(this)) {
     move(ui::look::centredOnScreen(owner, kSize));
+    ui::nameAfter(*m_internet, *m_internetHeading);
+    ui::nameAfter(*m_local, *m_localHeading);
 
     connect(m_refreshButton, &ui::GradientButton::clicked, this, &UpdaterWindow::refresh);
     connect(m_downloadButton, &ui::GradientButton::clicked, this, &UpdaterWindow::downloadTicked);

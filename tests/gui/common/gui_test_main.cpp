@@ -1,6 +1,7 @@
 // main() for the GUI test programs: a real QApplication (tests run under an X server) with the program's
-// font substitutions, so widgets measure and paint as they do in the program.
+// font substitutions and accessible objects, so widgets measure, paint and read as they do in the program.
 #include "ui/services/fonts.h"
+#include "ui/widgets/accessible_widgets.h"
 
 #include <QApplication>
 
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     phonarix::ui::installFontSubstitutions();
+    phonarix::ui::installAccessibility();
     const int result = RUN_ALL_TESTS();
     pinMesaDrivers();
     return result;

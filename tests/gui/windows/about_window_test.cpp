@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QHelpEvent>
 #include <QMatrix4x4>
+#include <QOpenGLWindow>
 #include <QPainter>
 #include <QScreen>
 #include <QToolTip>
@@ -223,8 +224,8 @@ TEST_F(AboutWindowTest, GeometryOfTheWindowAndItsParts) {
 }
 
 // Qt puts a whole window tree on screen through OpenGL once it holds an OpenGL widget. The About window is built
-// at start-up under the main window, which must stay a plain raster window; only the About window itself, once
-// opened, goes through OpenGL.
+// at start-up under the main window, which must stay a plain raster window; so must the About window itself,
+// whose picture alone is an OpenGL window embedded in it.
 TEST(AboutWindowStartUp, OwnerStaysARasterWindow) {
     QWidget owner;
     owner.setGeometry(20, 20, 300, 200);
@@ -234,8 +235,11 @@ TEST(AboutWindowStartUp, OwnerStaysARasterWindow) {
     EXPECT_EQ(owner.windowHandle()->surfaceType(), QSurface::RasterSurface);
     REQUIRE_OPENGL(*window);
     whileOpen(*window, [&] {
-        EXPECT_EQ(window->windowHandle()->surfaceType(), QSurface::OpenGLSurface);
-        EXPECT_GT(litBluePixels(window->title()->grabFramebuffer()), 500);
+        EXPECT_EQ(window->windowHandle()->surfaceType(), QSurface::RasterSurface);
+        EXPECT_EQ(window->title()->surfaceType(), QSurface::OpenGLSurface);
+        EXPECT_EQ(window->title()->parent(), window->windowHandle());
+        EXPECT_TRUE(window->title()->isExposed());
+        EXPECT_GT(litBluePixels(window->title()->drawFrame()), 500);
     });
     EXPECT_EQ(owner.windowHandle()->surfaceType(), QSurface::RasterSurface);
 }
@@ -243,10 +247,60 @@ TEST(AboutWindowStartUp, OwnerStaysARasterWindow) {
 // The picture sits at (80, 30), 235 x 235; the panel made before it still lies over its lowest five rows.
 TEST_F(AboutWindowTest, PictureLiesUnderThePanel) {
     REQUIRE_OPENGL(*m_window);
-    EXPECT_EQ(title().geometry(), QRect(80, 30, 235, 235));
-    EXPECT_EQ(title().geometry().intersected(m_window->sitesPanel().geometry()).height(), 5);
-    EXPECT_EQ(m_window->childAt(QPoint(90, 262)), &m_window->sitesPanel());
-    EXPECT_EQ(m_window->childAt(QPoint(90, 259)), &title());
+    whileOpen(*m_window, [&] {
+        EXPECT_EQ(title().geometry(), QRect(80, 30, 235, 235));
+        EXPECT_EQ(title().geometry().intersected(m_window->sitesPanel().geometry()).height(), 5);
+        EXPECT_EQ(m_window->childAt(QPoint(90, 262)), &m_window->sitesPanel());
+        const QWidget* picture = m_window->childAt(QPoint(90, 259));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->geometry(), QRect(80, 30, 235, 235));
+        EXPECT_EQ(picture->parentWidget(), m_window);
+    });
+}
+
+// What the screen shows of the open window: the picture's own frame in the picture area, except for its lowest
+// rows under the panel, and the raster window everywhere else. Checked at a frame that draws letters into the
+// rows the panel covers.
+TEST_F(AboutWindowTest, ScreenShowsThePictureWithThePanelOverItsLowestRows) {
+    REQUIRE_OPENGL(*m_window);
+    const QRect panel = m_window->sitesPanel().geometry();
+    const QRect underPanel = panel.intersected(AboutWindow::kPicture).translated(-AboutWindow::kPicture.topLeft());
+    whileOpen(*m_window, [&] {
+        ASSERT_TRUE(title().hasPicture()) << "no fixed-function OpenGL";
+        std::optional<QImage> screen;
+        QImage drawn;
+        // Right after a swap no tick has run yet: a frame drawn now is the one on screen.
+        const QMetaObject::Connection swapped = QObject::connect(&title(), &QOpenGLWindow::frameSwapped, m_window, [&] {
+            if (screen) {
+                return;
+            }
+            drawn = title().drawFrame();
+            if (litBluePixels(drawn.copy(underPanel)) < 20) {
+                title().advance(); // on to a pose that reaches the panel
+                return;
+            }
+            const QPoint at = m_window->mapToGlobal(QPoint(0, 0));
+            screen = QGuiApplication::primaryScreen()->grabWindow(0, at.x(), at.y(), 400, 396).toImage();
+        });
+        title().advance();
+        const bool found = waitUntil([&] { return screen.has_value(); }, 20000);
+        QObject::disconnect(swapped);
+        ASSERT_TRUE(found) << "no frame reached the panel's rows";
+        const QImage raster = m_window->grab().toImage();
+        int pictureWrong = 0;
+        int restWrong = 0;
+        for (int y = 0; y < 396; ++y) {
+            for (int x = 0; x < 400; ++x) {
+                const bool picture = AboutWindow::kPicture.contains(x, y) && !panel.contains(x, y);
+                const QPoint in = QPoint(x, y) - AboutWindow::kPicture.topLeft();
+                const QRgb expected = picture ? rgb(drawn, in.x(), in.y()) : rgb(raster, x, y);
+                (picture ? pictureWrong : restWrong) += rgb(*screen, x, y) != expected ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(pictureWrong, 0);
+        EXPECT_EQ(restWrong, 0);
+        EXPECT_GT(litBluePixels(screen->copy(AboutWindow::kPicture)), 500);
+    });
 }
 
 TEST_F(AboutWindowTest, SiteLabelsSitInTheirRowsInBlueComicBold) {
@@ -286,7 +340,7 @@ TEST_F(AboutWindowTest, PictureShowsLitBlueLettersOnBlackThatMove) {
     whileOpen(*m_window, [&] {
         ASSERT_TRUE(title().hasPicture()) << "no fixed-function OpenGL";
         // From here no event is handled, so frames come only from advance().
-        const QImage first = title().grabFramebuffer();
+        const QImage first = title().drawFrame();
         ASSERT_EQ(first.size(), QSize(235, 235));
         EXPECT_GT(litBluePixels(first), 500);
         for (const QPoint corner : {QPoint(0, 0), QPoint(234, 0), QPoint(0, 234), QPoint(234, 234)}) {
@@ -302,11 +356,11 @@ TEST_F(AboutWindowTest, PictureShowsLitBlueLettersOnBlackThatMove) {
         for (int i = 0; i < 10; ++i) {
             title().advance();
         }
-        const QImage later = title().grabFramebuffer();
+        const QImage later = title().drawFrame();
         EXPECT_GT(litBluePixels(later), 500);
         EXPECT_NE(later, first);
         // A repaint without a tick draws the same frame again.
-        EXPECT_EQ(title().grabFramebuffer(), later);
+        EXPECT_EQ(title().drawFrame(), later);
     });
 }
 
@@ -328,7 +382,7 @@ TEST_F(AboutWindowTest, TitleCoversItsProjectedOutlineInShadesOfBlue) {
             }
             ASSERT_EQ(title().spin(), pose.n);
             ASSERT_EQ(title().turn(), pose.m);
-            const TitlePixels drawn = titlePixels(title().grabFramebuffer());
+            const TitlePixels drawn = titlePixels(title().drawFrame());
             const QRect expected = projectedTitle(QStringLiteral("Phonarix"), sceneAt(pose.n, pose.m), 235);
             ASSERT_TRUE(QRect(1, 1, 233, 233).contains(expected)) << "the pose puts the title past an edge";
             EXPECT_NEAR(drawn.box.left(), expected.left(), 1);
@@ -347,9 +401,13 @@ TEST_F(AboutWindowTest, AboutThirtyFramesASecond) {
     whileOpen(*m_window, [&] {
         const int spin = title().spin();
         const int drawn = title().framesDrawn();
+        int swaps = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(&title(), &QOpenGLWindow::frameSwapped, m_window, [&swaps] { ++swaps; });
         QElapsedTimer clock;
         clock.start();
         QTest::qWait(1000);
+        QObject::disconnect(counting);
         const double due = double(clock.elapsed()) / 33;
         const int ticks = (title().spin() - spin + 361) % 361;
         const int frames = title().framesDrawn() - drawn;
@@ -357,6 +415,9 @@ TEST_F(AboutWindowTest, AboutThirtyFramesASecond) {
         EXPECT_LE(ticks, 1.25 * due + 1) << "in " << clock.elapsed() << " ms";
         EXPECT_GE(frames, 0.4 * due) << "in " << clock.elapsed() << " ms";
         EXPECT_LE(frames, ticks + 2) << "in " << clock.elapsed() << " ms";
+        // Each frame drawn is put on screen.
+        EXPECT_GE(swaps, frames - 1) << "in " << clock.elapsed() << " ms";
+        EXPECT_LE(swaps, frames + 1) << "in " << clock.elapsed() << " ms";
     });
 }
 
@@ -419,7 +480,7 @@ TEST_F(AboutWindowTest, GlyphsAreBuiltOnceAndUploadedAgainAfterTheCloseButton) {
     EXPECT_EQ(title().listUploads(), 2);
     whileOpen(*m_window, [&] {
         EXPECT_TRUE(framesPass(1));
-        EXPECT_GT(litBluePixels(title().grabFramebuffer()), 500);
+        EXPECT_GT(litBluePixels(title().drawFrame()), 500);
     });
     EXPECT_EQ(title().geometryBuilds(), 1);
     EXPECT_EQ(title().listUploads(), 2);

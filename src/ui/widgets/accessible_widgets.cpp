@@ -1,0 +1,178 @@
+#include "ui/widgets/accessible_widgets.h"
+
+#include "ui/widgets/gradient_button.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLabel>
+
+#include <functional>
+
+namespace phonarix::ui {
+
+namespace {
+
+constexpr const char* kLinkAddress = "phonarixLinkAddress"; // the dynamic property markAsLink sets
+
+// A press reaches what a mouse could reach: a shown, enabled widget whose window no modal window keeps from input.
+bool takesPresses(const QWidget& widget) {
+    if (!widget.isVisible() || !widget.isEnabled()) {
+        return false;
+    }
+    const QWidget* modal = QApplication::activeModalWidget();
+    const QWidget* window = widget.window();
+    return modal == nullptr || modal == window || modal->isAncestorOf(window);
+}
+
+// Carried out from the event loop, as a click is: the screen reader that asked (over D-Bus) has its answer before
+// a modal window the press opens runs its own loop.
+void pressLater(QWidget& widget, std::function<void()> press) {
+    // Dropped with the widget, should it go first.
+    QMetaObject::invokeMethod(
+        &widget,
+        [&widget, press = std::move(press)] {
+            if (takesPresses(widget)) {
+                press();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+class AccessibleButton : public QAccessibleWidget {
+public:
+    explicit AccessibleButton(GradientButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QString text(QAccessible::Text which) const override {
+        const QString name = button().accessibleName().isEmpty() ? button().caption() : button().accessibleName();
+        if (which == QAccessible::Name) {
+            return name;
+        }
+        const QString text = QAccessibleWidget::text(which);
+        // A button named by its tooltip would say it twice.
+        return which == QAccessible::Description && text == name ? QString() : text;
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.pressed = button().state() == GradientButton::State::Pressed;
+        return state;
+    }
+
+    QStringList actionNames() const override {
+        QStringList names;
+        if (button().isEnabled()) {
+            names << pressAction();
+        }
+        return names + QAccessibleWidget::actionNames();
+    }
+
+    void doAction(const QString& action) override {
+        if (action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        pressLater(button(), [target = &button()] { emit target->clicked(target->value()); });
+    }
+
+private:
+    GradientButton& button() const { return *static_cast<GradientButton*>(widget()); }
+};
+
+class AccessibleLink : public QAccessibleWidget {
+public:
+    explicit AccessibleLink(QWidget* widget) : QAccessibleWidget(widget, QAccessible::Link) {}
+
+    QString text(QAccessible::Text which) const override {
+        switch (which) {
+        case QAccessible::Name:
+            if (const auto* label = qobject_cast<const QLabel*>(widget());
+                label && widget()->accessibleName().isEmpty()) {
+                return label->text();
+            }
+            break;
+        case QAccessible::Value:
+            return address().toString();
+        case QAccessible::Description: {
+            // The hint, then where the link leads.
+            const QString hint = QAccessibleWidget::text(which);
+            return hint.isEmpty() ? address().toString() : hint + QStringLiteral(" — ") + address().toString();
+        }
+        default:
+            break;
+        }
+        return QAccessibleWidget::text(which);
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.linked = true;
+        return state;
+    }
+
+    QStringList actionNames() const override { return QStringList{pressAction()} + QAccessibleWidget::actionNames(); }
+
+    void doAction(const QString& action) override {
+        if (action != pressAction()) {
+            QAccessibleWidget::doAction(action);
+            return;
+        }
+        pressLater(*widget(), [url = address()] { QDesktopServices::openUrl(url); });
+    }
+
+private:
+    QUrl address() const { return widget()->property(kLinkAddress).toUrl(); }
+};
+
+// Our own windows are plain widgets, which Qt reports as a mere client area: a window, a dialog while modal.
+class AccessibleWindow : public QAccessibleWidget {
+public:
+    explicit AccessibleWindow(QWidget* window) : QAccessibleWidget(window, QAccessible::Window) {}
+
+    QAccessible::Role role() const override { return widget()->isModal() ? QAccessible::Dialog : QAccessible::Window; }
+};
+
+// Asked once per class of the object, most derived first, before Qt's own factory for that class.
+QAccessibleInterface* accessibleFor(const QString& className, QObject* object) {
+    if (object == nullptr || !object->isWidgetType()) {
+        return nullptr;
+    }
+    auto* widget = static_cast<QWidget*>(object);
+    if (auto* button = qobject_cast<GradientButton*>(widget)) {
+        return new AccessibleButton(button);
+    }
+    if (widget->property(kLinkAddress).isValid()) {
+        return new AccessibleLink(widget);
+    }
+    if (className == QLatin1String("QWidget") && widget->isWindow()) {
+        return new AccessibleWindow(widget);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void installAccessibility() {
+    QAccessible::installFactory(accessibleFor);
+}
+
+void markAsLink(QWidget& widget, const QUrl& address) {
+    widget.setProperty(kLinkAddress, address);
+    // A base class's constructor may already have asked for the widget's object (a label announces its text), and
+    // got its own class's: drop that one, so the next request comes here.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(&widget);
+        made != nullptr && made->role() != QAccessible::Link) {
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
+}
+
+void nameAfter(QWidget& widget, const QLabel& heading) {
+    QString name = heading.text().trimmed();
+    if (name.endsWith(QLatin1Char(':'))) {
+        name.chop(1);
+    }
+    widget.setAccessibleName(name);
+}
+
+} // namespace phonarix::ui
