@@ -165,6 +165,11 @@ bool FindBar::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &m_box && event->type() == QEvent::Resize && isVisible()) {
         place();
     }
+    if (watched == m_field && event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        event->accept(); // Esc closes the bar before it means anything to the window
+        return true;
+    }
     if (watched != m_field || event->type() != QEvent::KeyPress) {
         return QFrame::eventFilter(watched, event);
     }

@@ -10,12 +10,14 @@
 #include "ui/services/fonts.h"
 #include "ui/services/look.h"
 #include "ui/widgets/gradient_button.h"
+#include "ui/widgets/tab_order.h"
 #include "ui/widgets/title_strip.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QShortcut>
 #include <QWindowStateChangeEvent>
 
 namespace phonarix::app {
@@ -42,6 +44,13 @@ MainWindow::MainWindow(QWidget* parent)
 
     buildStrips();
     buildCaptionButtons();
+
+    // The window menu from the keyboard, as other desktops open theirs. Where the window manager takes Alt+Space
+    // for its own menu, the key never reaches the program.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Space), this);
+    connect(menuKey, &QShortcut::activated, this, [this] { showWindowMenu(windowMenuKeyPosition()); });
+    // Nothing shows the focus until Tab brings it to the first control: the window holds it itself.
+    setFocus(Qt::OtherFocusReason);
 }
 
 MainWindow::~MainWindow() = default;
@@ -105,6 +114,15 @@ void MainWindow::showWindowMenu(const QPoint& globalPos) {
     raise();
     activateWindow();
     windowMenu().popup(globalPos);
+}
+
+QPoint MainWindow::windowMenuKeyPosition() const {
+    return m_lowerStrip->mapToGlobal(QPoint(0, m_lowerStrip->height()));
+}
+
+bool MainWindow::focusNextPrevChild(bool next) {
+    // The program puts its controls on the window after the caption buttons: Tab reaches these last.
+    return ui::focusNextInTabOrder(*this, {m_trayButton, m_minimiseButton, m_closeButton}, next);
 }
 
 void MainWindow::setJointColour(const QColor& joint) {

@@ -37,6 +37,8 @@ public:
 
     // Opens the window menu at a global position (a right release on a title strip does this).
     void showWindowMenu(const QPoint& globalPos);
+    // Where Alt+Space opens the window menu: under the title strips, at their left end.
+    QPoint windowMenuKeyPosition() const;
 
 signals:
     // «Поиск…» was chosen in the window menu.
@@ -46,6 +48,7 @@ protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     void buildStrips();

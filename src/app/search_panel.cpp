@@ -78,6 +78,9 @@ SearchPanel::SearchPanel(QWidget* window, SearchService& service)
 SearchPanel::~SearchPanel() = default;
 
 void SearchPanel::open() {
+    if (!isVisible()) {
+        m_focusBefore = window()->focusWidget();
+    }
     show();
     raise();
     m_field->setFocus(Qt::ShortcutFocusReason);
@@ -85,8 +88,18 @@ void SearchPanel::open() {
 }
 
 void SearchPanel::close() {
-    hide();
+    hideGivingFocusBack();
     emit closed();
+}
+
+void SearchPanel::hideGivingFocusBack() {
+    // Given back before the field goes, or Qt would pass it on to the next control Tab reaches.
+    if (m_focusBefore != nullptr && m_focusBefore->isVisible()) {
+        m_focusBefore->setFocus(Qt::ShortcutFocusReason); // the keys were in use: a button shows its mark
+    } else {
+        window()->setFocus(Qt::OtherFocusReason);
+    }
+    hide();
 }
 
 void SearchPanel::showResults(const QString& query, const std::vector<search::Result>& results) {
@@ -124,7 +137,7 @@ void SearchPanel::choose(int row) {
     }
     const search::Result result = m_results[static_cast<std::size_t>(row)];
     const QString query = m_field->text();
-    hide();
+    hideGivingFocusBack();
     emit chosen(result, query);
 }
 
@@ -137,6 +150,9 @@ bool SearchPanel::eventFilter(QObject* watched, QEvent* event) {
     case Qt::Key_Escape:
         close();
         return true;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return true; // the panel covers the topic buttons: Tab must not bring the focus to one unseen
     case Qt::Key_Down:
         if (rows > 0) {
             m_list->setCurrentRow(std::min(m_list->currentRow() + 1, rows - 1));

@@ -3,6 +3,7 @@
 #include "search/index.h"
 
 #include <QFrame>
+#include <QPointer>
 
 #include <vector>
 
@@ -16,7 +17,8 @@ class SearchService;
 
 // The search panel over the home view's topic buttons: a field and the results of what it holds, each result its
 // document's title and snippet with the matches in bold. Results follow the typing; Up and Down move through
-// them, Enter or a click opens one (`chosen`), Esc closes the panel (`closed`). Hidden until opened.
+// them, Enter or a click opens one (`chosen`), Esc closes the panel (`closed`). Tab stays in the field: the panel
+// covers the topic buttons. Hidden until opened; the focus goes back where it was when it hides.
 class SearchPanel : public QFrame {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SearchPanel)
@@ -46,6 +48,7 @@ protected:
 private:
     void showResults(const QString& query, const std::vector<search::Result>& results);
     void choose(int row);
+    void hideGivingFocusBack();
 
     SearchService& m_service;
     QLineEdit* m_field;
@@ -53,6 +56,7 @@ private:
     QLabel* m_nothing;
     std::vector<search::Result> m_results;
     QString m_shownQuery;
+    QPointer<QWidget> m_focusBefore; // where the focus was when the panel opened; it goes back there
 };
 
 // Rich text of a snippet: its matches (in code points) bold, the rest escaped.

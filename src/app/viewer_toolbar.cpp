@@ -19,6 +19,11 @@ ViewerToolbar::ViewerToolbar(QWidget* parent)
     : ui::BevelPanel(parent, views::kToolbarArea, ui::look::kWindowGrey, {Ring::Margin, Ring::Sunken}),
       m_back(makeButton(this, views::kBackButton, 0)), m_print(makeButton(this, views::kPrintButton, {})),
       m_exit(makeButton(this, views::kExitButton, {})) {
+    // Keys of a browser, active while their button is shown (Back in every view, Print with a document).
+    m_back->addShortcut(QKeySequence(Qt::Key_Escape));
+    m_back->addShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+    m_back->addShortcut(QKeySequence(Qt::Key_Backspace));
+    m_print->addShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
     m_print->hide();
     hide();
 }

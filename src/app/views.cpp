@@ -28,7 +28,10 @@ Views::Views(QWidget& window, WindowCommands& commands, DocumentPrinter printer,
     buildTopicButtons();
     connect(m_findShortcut, &QShortcut::activated, this, &Views::find);
     connect(m_viewer, &DocumentViewer::filled, this, &Views::showDocumentView);
-    connect(&m_toolbar->backButton(), &ui::GradientButton::clicked, this, &Views::back);
+    connect(&m_toolbar->backButton(), &ui::GradientButton::clicked, this, [this] {
+        m_keyboardUser = m_toolbar->backButton().lastClickByKeyboard();
+        back();
+    });
     connect(&m_toolbar->printButton(), &ui::GradientButton::clicked, this, &Views::print);
     connect(&m_toolbar->exitButton(), &ui::GradientButton::clicked, &m_commands, &WindowCommands::close);
 }
@@ -48,7 +51,9 @@ void Views::buildTopicButtons() {
             new ui::GradientButton(&m_window, QRect(topic.position, views::kButtonSize),
                                    QString::fromUtf8(topic.caption), font, QString::fromUtf8(topic.toolTip), value);
         m_topics.append(button);
-        connect(button, &ui::GradientButton::clicked, this, [this, command = topic.command](const QVariant& v) {
+        connect(button, &ui::GradientButton::clicked, this, [this, button, command = topic.command](const QVariant& v) {
+            m_openedFrom = button;
+            m_keyboardUser = button->lastClickByKeyboard();
             switch (command) {
             case views::TopicCommand::Document:
                 topicRequest(v.toString());
@@ -95,40 +100,54 @@ void Views::topicRequest(const QString& moduleName) {
     m_viewer->request(moduleName);
 }
 
+void Views::moveFocus(QWidget* target, Qt::FocusReason reason) {
+    if (m_keyboardUser && target != nullptr) {
+        target->setFocus(reason);
+    } else {
+        m_window.setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void Views::showDocumentView() {
     // A new document: highlights of the last one would point into text that is gone.
     closeFindBars();
-    setTopicsVisible(false);
     m_viewer->show();
     m_toolbar->show();
     m_toolbar->printButton().show();
+    moveFocus(m_viewer, Qt::OtherFocusReason);
+    setTopicsVisible(false);
 }
 
 void Views::faq() {
     m_viewer->leaveView();
-    setTopicsVisible(false);
     m_toolbar->show();
     m_faq->reload();
     m_faq->show();
+    moveFocus(m_faq, Qt::OtherFocusReason);
+    setTopicsVisible(false);
 }
 
 void Views::more() {
     m_viewer->leaveView();
-    setTopicsVisible(false);
     m_toolbar->show();
     if (m_windows.cda != nullptr) {
         m_windows.cda->showFlag(1);
     }
+    moveFocus(m_windows.cda != nullptr ? &m_windows.cda->table() : nullptr, Qt::OtherFocusReason);
+    setTopicsVisible(false);
 }
 
 void Views::back() {
     disconnect(m_pendingFind);
     delete m_rowWaiter;
     closeFindBars();
+    m_viewer->leaveView();
+    setTopicsVisible(true);
+    // Back to the topic the keyboard user came from, with its focus mark.
+    moveFocus(m_openedFrom, Qt::ShortcutFocusReason);
     if (m_searchPanel != nullptr) {
         m_searchPanel->hide();
     }
-    m_viewer->leaveView();
     m_toolbar->hide();
     m_toolbar->printButton().hide();
     m_viewer->hide();
@@ -136,7 +155,6 @@ void Views::back() {
     if (m_windows.cda != nullptr) {
         m_windows.cda->showFlag(0);
     }
-    setTopicsVisible(true);
 }
 
 void Views::print() {
@@ -252,6 +270,9 @@ void Views::openResult(const search::Result& result, const QString& query) {
     // Only the latest result opens its find bar or selects its row.
     disconnect(m_pendingFind);
     delete m_rowWaiter;
+    // The search panel is the keyboard's: its result opens with the focus in the view.
+    m_openedFrom = nullptr;
+    m_keyboardUser = true;
     const QString module = QString::fromStdString(result.module);
     const int line = static_cast<int>(result.line);
     if (module == fileName(modules::kLinksPath)) {

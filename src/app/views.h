@@ -76,6 +76,10 @@ private:
     void selectRowWhenLoaded(ui::TableView& table, int row);
     void closeFindBars();
     bool topicsVisible() const;
+    // A view switch hides the control that has the focus. A keyboard user goes on from `target` (the new view's
+    // text, or the topic that opened the view on the way back); after a click the focus goes nowhere visible, as
+    // before the buttons took Tab focus. Called before the old view is hidden, so Qt never passes the focus on.
+    void moveFocus(QWidget* target, Qt::FocusReason reason);
 
     QWidget& m_window;
     WindowCommands& m_commands;
@@ -90,8 +94,10 @@ private:
     SearchPanel* m_searchPanel = nullptr;
     FindBar* m_viewerFind = nullptr;
     FindBar* m_faqFind = nullptr;
-    QMetaObject::Connection m_pendingFind; // opens the find bar once a chosen result is shown
-    QPointer<QObject> m_rowWaiter;         // selects a chosen result's table row once the rows are in
+    QMetaObject::Connection m_pendingFind;      // opens the find bar once a chosen result is shown
+    QPointer<QObject> m_rowWaiter;              // selects a chosen result's table row once the rows are in
+    ui::GradientButton* m_openedFrom = nullptr; // the topic button that asked for the view shown
+    bool m_keyboardUser = false;                // the last view switch was asked for from the keyboard
 };
 
 } // namespace phonarix::app

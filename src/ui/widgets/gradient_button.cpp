@@ -3,12 +3,15 @@
 #include "ui/services/look.h"
 #include "ui/services/system_colours.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 
 #include <cmath>
 #include <cstdlib>
@@ -28,6 +31,15 @@ constexpr QColor kSkyBlue{0xA6, 0xCA, 0xF0};
 
 Face disabledFace() {
     return {Fill::Diagonal, kWhite, kGrey, kSilverGrey, kGrey, kWhite, 1};
+}
+
+bool isPressKey(int key) {
+    return key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// A widget that takes typed text (a field, an editable box) has input methods turned on; a read-only box has not.
+bool typingInto(const QWidget* widget) {
+    return widget != nullptr && widget->testAttribute(Qt::WA_InputMethodEnabled);
 }
 
 int mix(int from, int to, double t) {
@@ -102,8 +114,8 @@ GradientButton::GradientButton(QWidget* parent, const QRect& geometry, const QSt
     if (!toolTip.isEmpty()) {
         setToolTip(toolTip);
     }
-    // Focus comes from left and right presses only (handled below), never from Tab or the wheel.
-    setFocusPolicy(Qt::NoFocus);
+    // Focus comes from Tab and from left and right presses (handled below), never from the wheel.
+    setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_blendTimer.setInterval(kBlendIntervalMs);
     connect(&m_blendTimer, &QTimer::timeout, this, &GradientButton::blendTick);
@@ -126,7 +138,7 @@ GradientButton::State GradientButton::state() const {
     if (!isEnabled()) {
         return State::Disabled;
     }
-    if (m_mouseDown || m_spaceDown) {
+    if (m_mouseDown || m_keyDown != 0) {
         return State::Pressed;
     }
     return m_hover ? State::Over : State::Normal;
@@ -205,6 +217,49 @@ void GradientButton::paintEvent(QPaintEvent*) {
     painter.drawText(origin + QPoint(m_shown.shift, m_shown.shift), m_caption);
     painter.setPen(m_shown.caption);
     painter.drawText(origin, m_caption);
+    if (showsFocusMark()) {
+        paintFocusMark(painter);
+    }
+}
+
+bool GradientButton::showsFocusMark() const {
+    return m_keyboardFocus && hasFocus();
+}
+
+void GradientButton::paintFocusMark(QPainter& painter) const {
+    // The classic focus rectangle: every other pixel of a one-pixel outline a little inside the border.
+    const int inset = height() >= 20 ? 3 : 2;
+    const QRect mark = rect().adjusted(inset, inset, -inset, -inset);
+    painter.setPen(m_shown.caption);
+    const auto dot = [&painter](int x, int y) {
+        if ((x + y) % 2 == 0) {
+            painter.drawPoint(x, y);
+        }
+    };
+    for (int x = mark.left(); x <= mark.right(); ++x) {
+        dot(x, mark.top());
+        dot(x, mark.bottom());
+    }
+    for (int y = mark.top() + 1; y < mark.bottom(); ++y) {
+        dot(mark.left(), y);
+        dot(mark.right(), y);
+    }
+}
+
+void GradientButton::addShortcut(const QKeySequence& key) {
+    auto* shortcut = new QShortcut(key, this);
+    shortcut->setContext(Qt::WindowShortcut);
+    shortcut->setAutoRepeat(false);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+        if (!typingInto(QApplication::focusWidget())) {
+            click(true);
+        }
+    });
+}
+
+void GradientButton::click(bool byKeyboard) {
+    m_clickByKeyboard = byKeyboard;
+    emit clicked(m_value);
 }
 
 QPoint GradientButton::captionOrigin(const QRect& area) const {
@@ -222,6 +277,10 @@ QPoint GradientButton::captionOrigin(const QRect& area) const {
 void GradientButton::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton) {
         setFocus(Qt::MouseFocusReason);
+        if (m_keyboardFocus) {
+            m_keyboardFocus = false; // already focused: no focus event; the mouse takes the mark away all the same
+            update();
+        }
     }
     if (event->button() == Qt::LeftButton) {
         m_mouseDown = true;
@@ -238,7 +297,7 @@ void GradientButton::mouseReleaseEvent(QMouseEvent* event) {
     m_hover = rect().contains(event->position().toPoint());
     stateChanged();
     if (m_hover) {
-        emit clicked(m_value);
+        click(false);
     }
 }
 
@@ -252,27 +311,46 @@ void GradientButton::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void GradientButton::keyPressEvent(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Space) {
+    if (!isPressKey(event->key())) {
         QWidget::keyPressEvent(event);
         return;
     }
-    if (!event->isAutoRepeat()) {
-        m_spaceDown = true;
+    if (!event->isAutoRepeat() && m_keyDown == 0) {
+        m_keyDown = event->key();
         stateChanged();
     }
 }
 
 void GradientButton::keyReleaseEvent(QKeyEvent* event) {
-    if (event->key() != Qt::Key_Space) {
+    if (!isPressKey(event->key())) {
         QWidget::keyReleaseEvent(event);
         return;
     }
-    if (event->isAutoRepeat() || !m_spaceDown) {
+    if (event->isAutoRepeat() || event->key() != m_keyDown) {
         return;
     }
-    m_spaceDown = false;
+    m_keyDown = 0;
     stateChanged();
-    emit clicked(m_value);
+    click(true);
+}
+
+void GradientButton::focusInEvent(QFocusEvent* event) {
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        m_keyboardFocus = true;
+        break;
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+    case Qt::MenuBarFocusReason:
+        break; // the focus comes back as it was before the window or a popup took it
+    default:
+        m_keyboardFocus = false;
+        break;
+    }
+    update();
+    QWidget::focusInEvent(event);
 }
 
 void GradientButton::enterEvent(QEnterEvent*) {
@@ -286,16 +364,22 @@ void GradientButton::leaveEvent(QEvent*) {
 }
 
 void GradientButton::focusOutEvent(QFocusEvent* event) {
-    m_spaceDown = false;
+    m_keyDown = 0;
+    const Qt::FocusReason reason = event->reason();
+    if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && reason != Qt::MenuBarFocusReason) {
+        m_keyboardFocus = false;
+    }
+    update();
     stateChanged();
     QWidget::focusOutEvent(event);
 }
 
 void GradientButton::hideEvent(QHideEvent* event) {
-    // A hidden button gets no leave or release; come back in the normal face.
+    // A hidden button gets no leave or release; come back in the normal face, and without the focus mark.
+    m_keyboardFocus = false;
     m_hover = false;
     m_mouseDown = false;
-    m_spaceDown = false;
+    m_keyDown = 0;
     m_shown = currentTargetFace();
     m_blendTimer.stop();
     QWidget::hideEvent(event);

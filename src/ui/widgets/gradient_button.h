@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QKeySequence>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -9,12 +10,16 @@
 #include <QVariant>
 #include <QWidget>
 
+class QPainter;
+
 namespace phonarix::ui {
 
 // The program's self-drawn push button. It paints one of four faces by its state (normal, mouse over, pressed,
 // disabled), blending from the face it shows to the new one over a few ticks of a 40 ms timer; the timer runs only
-// while a blend is under way. A left release over the button after a left press on it, or a space release after a
-// space press while focused, emits clicked() once with the button's fixed value. A left or right press focuses it.
+// while a blend is under way. A left release over the button after a left press on it, or a Space or Enter release
+// after a press of the same key while focused, emits clicked() once with the button's fixed value. A left or right
+// press focuses it, and so do Tab and Shift+Tab. Focus that came from the keyboard (Tab, Shift+Tab, a shortcut) is
+// shown by a dotted rectangle inside the border; focus from the mouse shows nothing.
 class GradientButton : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(GradientButton)
@@ -65,6 +70,14 @@ public:
     void setBlendSteps(int steps);
     int blendSteps() const { return m_blendSteps; }
 
+    // A key that clicks the button from anywhere in its window while the button is shown, except while a text
+    // field has the focus (the field keeps the keys it uses for editing).
+    void addShortcut(const QKeySequence& key);
+    // Whether the dotted focus mark is painted now.
+    bool showsFocusMark() const;
+    // Whether the last click came from the keyboard (a key on the focused button or a shortcut).
+    bool lastClickByKeyboard() const { return m_clickByKeyboard; }
+
 signals:
     void clicked(const QVariant& value);
 
@@ -75,6 +88,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -86,6 +100,8 @@ private:
     // Baseline origin of the caption within `area`.
     QPoint captionOrigin(const QRect& area) const;
     void blendTick();
+    void click(bool byKeyboard);
+    void paintFocusMark(QPainter& painter) const;
 
     QString m_caption;
     QVariant m_value;
@@ -95,7 +111,9 @@ private:
 
     bool m_hover = false;
     bool m_mouseDown = false;
-    bool m_spaceDown = false;
+    int m_keyDown = 0;            // Space or Enter, pressed while focused and not yet released
+    bool m_keyboardFocus = false; // the focus came from the keyboard: the mark shows while it lasts
+    bool m_clickByKeyboard = false;
 
     Face m_from;  // the face shown when the current blend began
     Face m_shown; // the face painted now

@@ -5,8 +5,10 @@
 #include "ui/widgets/animated_cursor.h"
 #include "ui/widgets/command_value.h"
 #include "ui/widgets/gradient_button.h"
+#include "ui/widgets/tab_order.h"
 #include "ui/widgets/title_strip.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QHideEvent>
@@ -46,6 +48,7 @@ SecondaryWindow::SecondaryWindow(QWidget* owner, const Frame& frame)
                                        QStringLiteral("Закрыть"), {}, GradientButton::closeLook());
     m_closeButton->setAccessibleName(m_closeButton->toolTip()); // its caption is a symbol
     connect(m_closeButton, &GradientButton::clicked, this, &SecondaryWindow::requestClose);
+    m_closeButton->addShortcut(QKeySequence(Qt::Key_Escape));
 }
 
 SecondaryWindow::~SecondaryWindow() {
@@ -66,6 +69,17 @@ void SecondaryWindow::open(const QVariant& value) {
         return;
     }
     aboutToOpen();
+    // The first time, the window's own controls come before the close button, which Qt would otherwise focus as
+    // the first control made.
+    if (focusWidget() == nullptr) {
+        if (QWidget* first = nextInTabOrder(*this, {m_closeButton}, true)) {
+            first->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    // Opened from the keyboard (the button that opens it shows its focus mark), the window shows where its focus
+    // is once active; opened with the mouse, it shows no mark (a hidden button forgets its mark).
+    const auto* opener = qobject_cast<const GradientButton*>(QApplication::focusWidget());
+    m_markFocusOnActivation = opener != nullptr && opener->showsFocusMark();
     show();
     raise();
     activateWindow();
@@ -96,6 +110,28 @@ void SecondaryWindow::paintEvent(QPaintEvent* /*event*/) {
 void SecondaryWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     requestClose();
+}
+
+bool SecondaryWindow::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && m_markFocusOnActivation) {
+        m_markFocusOnActivation = false;
+        // Qt gives the focus back only after this event, for the window's activation; it comes from the keyboard.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (QWidget* focus = focusWidget(); focus != nullptr && isActiveWindow()) {
+                    focus->clearFocus();
+                    focus->setFocus(Qt::ShortcutFocusReason);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::event(event);
+}
+
+bool SecondaryWindow::focusNextPrevChild(bool next) {
+    // The subclass's controls come after the close button was made; Tab reaches them first.
+    return focusNextInTabOrder(*this, {m_closeButton}, next);
 }
 
 void SecondaryWindow::hideEvent(QHideEvent* event) {

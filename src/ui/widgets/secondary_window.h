@@ -21,9 +21,10 @@ class TitleStrip;
 
 // The chrome every secondary window shares: a frameless, fixed-size top-level window owned by the main window
 // (it stays above its owner and has no taskbar entry of its own), title strips that move it, and an "X" close
-// button. It is created hidden, shown only through open() and never destroyed before its owner, so its
-// controls keep their state and its position survives between openings. Subclasses add their own controls
-// after this constructor has built the strips and the close button. GUI thread only.
+// button, which Esc presses too and Tab reaches last. It is created hidden, shown only through open() and never
+// destroyed before its owner, so its controls keep their state and its position survives between openings.
+// Subclasses add their own controls after this constructor has built the strips and the close button. GUI thread
+// only.
 class SecondaryWindow : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(SecondaryWindow)
@@ -70,6 +71,8 @@ protected:
 
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -78,6 +81,7 @@ private:
     GradientButton* m_closeButton;
     std::unique_ptr<AnimatedCursor> m_cursor;
     QPointer<QEventLoop> m_loop;
+    bool m_markFocusOnActivation = false; // opened from the keyboard, not yet active
 };
 
 } // namespace phonarix::ui

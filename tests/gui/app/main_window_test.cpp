@@ -115,6 +115,28 @@ TEST(MainWindow, WindowMenuItemsAndCommands) {
     EXPECT_TRUE(window.commands().fade().running());
 }
 
+// Alt+Space opens the window menu under the title strips, at their left end, whichever control has the focus; Esc
+// closes it again and leaves the window as it was.
+TEST(MainWindow, AltSpaceOpensTheWindowMenuUnderTheStrips) {
+    MainWindow window;
+    window.commands().setTrayAvailableOverride(true);
+    window.move(100, 100);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    WindowMenu& menu = window.windowMenu();
+    for (QWidget* focus : {static_cast<QWidget*>(&window), static_cast<QWidget*>(&window.closeButton())}) {
+        focus->setFocus(Qt::TabFocusReason);
+        phonarix::test::pressKey(window, Qt::Key_Space, Qt::AltModifier);
+        ASSERT_TRUE(waitUntil([&] { return menu.isVisible(); }));
+        EXPECT_EQ(menu.pos(), window.mapToGlobal(QPoint(0, layout::kLowerStrip.bottom() + 1)));
+        QTest::keyClick(&menu, Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return !menu.isVisible(); }));
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_FALSE(window.commands().fade().running());
+    }
+}
+
 TEST(MainWindow, MenuHighlightsTheItemUnderTheMouse) {
     MainWindow window;
     window.show();

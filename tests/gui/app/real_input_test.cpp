@@ -1,8 +1,12 @@
 // Gestures made through the X server itself (xdotool), so the window manager's move mode and the
 // pointer grab it takes play their part as they do for a user.
+#include "app/document_printer.h"
+#include "app/document_viewer.h"
 #include "app/main_window.h"
+#include "app/views.h"
 #include "app/window_commands.h"
 #include "gui_support.h"
+#include "module_fixture.h"
 #include "ui/widgets/gradient_button.h"
 #include "ui/widgets/title_strip.h"
 #include "windows/cables_window.h"
@@ -183,6 +187,31 @@ TEST_F(MainWindowInput, SystemMinimiseGoesToTheTrayWithoutShowingTheWindowAgain)
     m_window.removeEventFilter(&recorder);
     EXPECT_TRUE(waitUntil([&] { return m_window.isVisible() && !m_window.isMinimized(); }, 2000));
     EXPECT_FALSE(m_window.commands().inTray());
+}
+
+// Keys typed through the X server: Tab moves the focus from topic to topic until Sonics has it, and Enter opens
+// its document.
+TEST(KeyboardInput, TabToATopicAndEnterOpensItsDocument) {
+    REQUIRE_XDOTOOL();
+    WorkFolder folder;
+    test::writeModule(QStringLiteral("files/sonics.pxm"), QByteArray("{\\rtf1 Sonics guide\\par}"));
+    app::MainWindow window;
+    auto* views = new app::Views(window, window.commands(), app::DocumentPrinter(QPrinterInfo()), {});
+    window.move(200, 150);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    for (int i = 0; i < 20 && test::focusedName() != QStringLiteral("Sonics"); ++i) {
+        const QString before = test::focusedName();
+        ASSERT_FALSE(xdo({QStringLiteral("key"), QStringLiteral("Tab")}).isNull());
+        ASSERT_TRUE(waitUntil([&] { return test::focusedName() != before; })) << before.toStdString();
+    }
+    ASSERT_EQ(test::focusedName(), QStringLiteral("Sonics"));
+    ASSERT_FALSE(xdo({QStringLiteral("key"), QStringLiteral("Return")}).isNull());
+    EXPECT_TRUE(waitUntil([&] {
+        return views->viewer().isVisible() &&
+               views->viewer().document()->toPlainText().trimmed() == QStringLiteral("Sonics guide");
+    }));
 }
 
 TEST(SecondaryWindowInput, DraggingTheCablesStripMovesTheWindow) {

@@ -1,6 +1,7 @@
 #include "app/document_printer.h"
 #include "app/document_viewer.h"
 #include "app/faq_box.h"
+#include "app/find_bar.h"
 #include "app/main_window.h"
 #include "app/viewer_toolbar.h"
 #include "app/views.h"
@@ -18,6 +19,8 @@
 #include "windows/cda_panel.h"
 #include "windows/links_window.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QSignalSpy>
@@ -32,6 +35,9 @@
 #include <algorithm>
 #include <functional>
 
+using phonarix::test::focusedName;
+using phonarix::test::pressKey;
+using phonarix::test::tabCycle;
 using phonarix::test::UrlCatcher;
 using phonarix::test::waitUntil;
 using phonarix::test::WorkFolder;
@@ -493,6 +499,157 @@ TEST_F(ViewsTest, LinksAreShownButClickingOpensNothing) {
     QTest::mouseClick(viewer.viewport(), Qt::LeftButton, {}, at.center());
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(catcher.opened.isEmpty());
+}
+
+namespace {
+
+// The buttons of a window that paint a focus mark.
+QStringList markedButtons(QWidget& window) {
+    QStringList marked;
+    for (GradientButton* button : window.findChildren<GradientButton*>()) {
+        if (button->showsFocusMark()) {
+            marked << button->caption();
+        }
+    }
+    return marked;
+}
+
+class KeyboardTest : public ViewsTest {
+protected:
+    void SetUp() override {
+        ViewsTest::SetUp();
+        m_window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    }
+    // Tab from wherever the focus is until the named button has it; false when a whole cycle never reaches it.
+    bool tabTo(const QString& caption) {
+        for (int i = 0; i < 40 && focusedName() != caption; ++i) {
+            key(Qt::Key_Tab);
+        }
+        return focusedName() == caption;
+    }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { pressKey(*m_window, key, modifiers); }
+};
+
+} // namespace
+
+// Down the left column, the right column, then the caption buttons; Shift+Tab goes the same way back. Nothing
+// has the focus before the first Tab, so the first Tab brings it to the first topic.
+TEST_F(KeyboardTest, TabGoesThroughTheButtonsInReadingOrder) {
+    const QStringList order{
+        QStringLiteral("Setool2"),  QStringLiteral("Semctool"),   QStringLiteral("Sonics"),   QStringLiteral("DaVinci"),
+        QStringLiteral("Оф. Сайт"), QStringLiteral("FAR Plugin"), QStringLiteral("Phone-XS"), QStringLiteral("G-Flash"),
+        QStringLiteral("More"),     QStringLiteral("Cables"),     QStringLiteral("Hardware"), QStringLiteral("Патчи"),
+        QStringLiteral("FAQ"),      QStringLiteral("Links"),      QStringLiteral("Update"),   QStringLiteral("About"),
+        QStringLiteral("Выход"),    QStringLiteral("tray"),       QStringLiteral("_"),        QStringLiteral("X")};
+    EXPECT_EQ(focusedName(), QString::fromLatin1(m_window->metaObject()->className())) << "the window holds it";
+    EXPECT_EQ(tabCycle(*m_window, 20), order + QStringList{order.first()});
+    const QStringList backwards(order.rbegin(), order.rend());
+    EXPECT_EQ(tabCycle(*m_window, 20, true), backwards + QStringList{backwards.first()});
+    EXPECT_EQ(markedButtons(*m_window), QStringList{backwards.first()});
+}
+
+// Enter, the keypad's Enter and Space press the focused button as a click does; Back from the keyboard brings the
+// focus, with its mark, back to the topic the view came from.
+TEST_F(KeyboardTest, EnterAndSpacePressTheFocusedButton) {
+    struct Case {
+        const char* topic;
+        Qt::Key key;
+        View view;
+    };
+    for (const Case& c : {Case{"Setool2", Qt::Key_Return, View::Document}, Case{"FAQ", Qt::Key_Space, View::Faq},
+                          Case{"More", Qt::Key_Enter, View::Cda}, Case{"Патчи", Qt::Key_Space, View::Document}}) {
+        const QString topic = QString::fromUtf8(c.topic);
+        SCOPED_TRACE(c.topic);
+        ASSERT_TRUE(tabTo(topic));
+        key(c.key);
+        expectView(c.view);
+        EXPECT_TRUE(markedButtons(*m_window).isEmpty());
+        ASSERT_TRUE(tabTo(QStringLiteral("Назад")));
+        EXPECT_EQ(markedButtons(*m_window), QStringList{QStringLiteral("Назад")});
+        key(c.key);
+        expectView(View::Home);
+        EXPECT_EQ(focusedName(), topic);
+        EXPECT_EQ(markedButtons(*m_window), QStringList{topic});
+    }
+    // A caption button: Enter on "_" minimises the window.
+    ASSERT_TRUE(tabTo(QStringLiteral("_")));
+    key(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return m_window->isMinimized(); }));
+}
+
+// Esc, Alt+Left and Backspace go back from the document (and the FAQ and CDA views, which share the Back button);
+// Ctrl+P presses Печать. Whichever control has the focus in the view.
+TEST_F(KeyboardTest, ViewerKeysGoBackAndPrint) {
+    QSignalSpy prints(&m_views->toolbar().printButton(), &GradientButton::clicked);
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    for (const Case& c : {Case{"Esc", Qt::Key_Escape, {}}, Case{"Alt+Left", Qt::Key_Left, Qt::AltModifier},
+                          Case{"Backspace", Qt::Key_Backspace, {}}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(tabTo(QStringLiteral("Sonics")));
+        key(Qt::Key_Return);
+        expectView(View::Document);
+        EXPECT_EQ(focusedName(), QStringLiteral("phonarix::app::DocumentViewer"));
+        key(Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(prints.count(), 1);
+        expectView(View::Document);
+        key(c.key, c.modifiers);
+        expectView(View::Home);
+        EXPECT_EQ(focusedName(), QStringLiteral("Sonics"));
+        prints.clear();
+
+        click(topic(QStringLiteral("FAQ")));
+        ASSERT_TRUE(tabTo(QStringLiteral("Выход"))); // the toolbar's; Exit is not pressed
+        key(c.key, c.modifiers);
+        expectView(View::Home);
+    }
+    // Print only where a document is shown.
+    click(topic(QStringLiteral("FAQ")));
+    key(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(prints.count(), 0);
+    key(Qt::Key_Escape);
+    key(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(prints.count(), 0);
+}
+
+// The find bar's field keeps the keys while the user types: Backspace edits, Alt+Left and Ctrl+P do nothing there,
+// and Esc closes the bar first; the next Esc goes back.
+TEST_F(KeyboardTest, FindBarFieldKeepsItsKeys) {
+    QSignalSpy prints(&m_views->toolbar().printButton(), &GradientButton::clicked);
+    click(topic(QStringLiteral("Setool2")));
+    key(Qt::Key_F, Qt::ControlModifier);
+    FindBar& bar = m_views->viewerFindBar();
+    ASSERT_TRUE(bar.field().hasFocus());
+    QTest::keyClicks(&bar.field(), QStringLiteral("abc"));
+    key(Qt::Key_Backspace);
+    EXPECT_EQ(bar.field().text(), QStringLiteral("ab"));
+    key(Qt::Key_Left, Qt::AltModifier);
+    key(Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(prints.count(), 0);
+    expectView(View::Document);
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(bar.isVisible());
+    expectView(View::Document);
+    key(Qt::Key_Escape);
+    expectView(View::Home);
+}
+
+// A mouse user sees no focus mark anywhere, and the home view comes back exactly as it was.
+TEST_F(KeyboardTest, MouseUseShowsNoFocusMark) {
+    const QImage before = m_window->grab().toImage();
+    for (const char* caption : {"Setool2", "FAQ", "More"}) {
+        SCOPED_TRACE(caption);
+        click(topic(QString::fromUtf8(caption)));
+        EXPECT_TRUE(markedButtons(*m_window).isEmpty());
+        click(&m_views->toolbar().backButton());
+        expectView(View::Home);
+        EXPECT_TRUE(markedButtons(*m_window).isEmpty());
+        EXPECT_EQ(m_window->grab().toImage(), before);
+    }
 }
 
 TEST(DocumentPrinting, PagesFollowTheLength) {

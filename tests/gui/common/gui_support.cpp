@@ -1,5 +1,8 @@
 #include "gui_support.h"
 
+#include "ui/widgets/gradient_button.h"
+
+#include <QApplication>
 #include <QDesktopServices>
 
 namespace phonarix::test {
@@ -10,6 +13,28 @@ UrlCatcher::UrlCatcher(QString scheme) : m_scheme(std::move(scheme)) {
 
 UrlCatcher::~UrlCatcher() {
     QDesktopServices::unsetUrlHandler(m_scheme);
+}
+
+void pressKey(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : &window, key, modifiers);
+}
+
+QString focusedName() {
+    QWidget* focus = QApplication::focusWidget();
+    if (auto* button = qobject_cast<ui::GradientButton*>(focus)) {
+        return button->caption();
+    }
+    return focus != nullptr ? QString::fromLatin1(focus->metaObject()->className()) : QString();
+}
+
+QStringList tabCycle(QWidget& window, int controls, bool backwards) {
+    QStringList seen;
+    for (int i = 0; i <= controls; ++i) {
+        pressKey(window, Qt::Key_Tab, backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        seen << focusedName();
+    }
+    return seen;
 }
 
 } // namespace phonarix::test

@@ -38,6 +38,15 @@ inline void whileOpen(ui::SecondaryWindow& window, const std::function<void()>& 
     window.open();
 }
 
+// A key as a user types it: to the control with the focus, or to `window` when none has it.
+void pressKey(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
+
+// The caption of the focused button, the class of another focused control, or nothing.
+QString focusedName();
+
+// Presses Tab (or Shift+Tab) once for each control of a cycle and once more; returns what had the focus after each.
+QStringList tabCycle(QWidget& window, int controls, bool backwards = false);
+
 // A text of the core (Latin-1) as the windows show it.
 inline QString qtText(std::string_view text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -234,6 +235,136 @@ TEST_F(GradientButtonTest, BlendReachesTheTargetFaceAndTheTimerStops) {
     EXPECT_EQ(button.displayedFace(), button.look().over);
     QTest::qWait(3 * GradientButton::kBlendIntervalMs);
     EXPECT_FALSE(button.isBlending());
+}
+
+// Space, Enter and the keypad's Enter work alike: the press shows the pressed face, the release clicks once; an
+// auto-repeated press adds nothing, and a release of another key than the one held clicks nothing.
+TEST_F(GradientButtonTest, SpaceAndEnterClickOnceOnRelease) {
+    GradientButton& button = makeButton(GradientButton::standardLook());
+    QSignalSpy clicks(&button, &GradientButton::clicked);
+    button.setFocus(Qt::TabFocusReason);
+    int expected = 0;
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+        SCOPED_TRACE(key);
+        QTest::keyPress(&button, key);
+        EXPECT_EQ(button.state(), State::Pressed);
+        QKeyEvent repeat(QEvent::KeyPress, key, Qt::NoModifier, {}, true);
+        QApplication::sendEvent(&button, &repeat);
+        QTest::keyRelease(&button, key == Qt::Key_Space ? Qt::Key_Return : Qt::Key_Space);
+        EXPECT_EQ(clicks.count(), expected);
+        QTest::keyRelease(&button, key);
+        EXPECT_EQ(clicks.count(), ++expected);
+        EXPECT_NE(button.state(), State::Pressed);
+        EXPECT_TRUE(button.lastClickByKeyboard());
+        QTest::keyRelease(&button, key); // a stray release
+        EXPECT_EQ(clicks.count(), expected);
+    }
+    QTest::mouseClick(&button, Qt::LeftButton, {}, kInside);
+    EXPECT_EQ(clicks.count(), ++expected);
+    EXPECT_FALSE(button.lastClickByKeyboard());
+}
+
+// The dotted rectangle: every other pixel of an outline three pixels inside the edge, in the caption colour.
+struct MarkCheck {
+    Pixels stray;  // pixels where the marked image differs from the plain one that are not dots of the mark
+    int dots = 0;  // places of the mark's dots
+    int drawn = 0; // of those, the ones in the caption colour
+};
+MarkCheck compareMark(const QImage& plain, const QImage& marked, const QColor& caption) {
+    const QRect mark = QRect(QPoint(0, 0), kGeometry.size()).adjusted(3, 3, -3, -3);
+    MarkCheck check;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            const bool onOutline = (x == mark.left() || x == mark.right()) && y >= mark.top() && y <= mark.bottom();
+            const bool onRow = (y == mark.top() || y == mark.bottom()) && x >= mark.left() && x <= mark.right();
+            const bool dot = (onOutline || onRow) && (x + y) % 2 == 0;
+            check.dots += dot ? 1 : 0;
+            if (dot && (marked.pixel(x, y) & 0xFFFFFF) == (caption.rgb() & 0xFFFFFF)) {
+                ++check.drawn;
+            }
+            if (plain.pixel(x, y) != marked.pixel(x, y) && !dot) {
+                check.stray.emplace(x, y);
+            }
+        }
+    }
+    return check;
+}
+
+// Focus from Tab shows the dotted mark and nothing else; focus from a mouse press paints exactly what the button
+// painted before it took focus.
+TEST_F(GradientButtonTest, FocusMarkShowsForKeyboardFocusOnly) {
+    GradientButton& button = makeButton(GradientButton::standardLook());
+    m_host.setFocus(Qt::OtherFocusReason);
+    const QImage plain = button.grab().toImage();
+
+    QTest::keyClick(&m_host, Qt::Key_Tab);
+    ASSERT_TRUE(button.hasFocus());
+    EXPECT_TRUE(button.showsFocusMark());
+    const MarkCheck check = compareMark(plain, button.grab().toImage(), button.look().normal.caption);
+    EXPECT_TRUE(check.stray.empty()) << check.stray.size() << " pixels changed outside the mark";
+    EXPECT_EQ(check.drawn, check.dots) << "every other pixel of the outline";
+    EXPECT_EQ(check.dots, 81);
+
+    // A press with the mouse takes the mark away, also from a button that already had the focus.
+    QTest::mouseClick(&button, Qt::LeftButton, {}, kInside);
+    ASSERT_TRUE(button.hasFocus());
+    EXPECT_FALSE(button.showsFocusMark());
+    const QImage clicked = button.grab().toImage();
+    m_host.setFocus(Qt::OtherFocusReason);
+    ASSERT_EQ(button.state(), State::Over);
+    EXPECT_EQ(clicked, button.grab().toImage()) << "a click's focus paints nothing";
+    // Clicked first, without a keyboard focus before.
+    QTest::mouseClick(&button, Qt::LeftButton, {}, kInside);
+    EXPECT_EQ(clicked, button.grab().toImage());
+
+    struct Case {
+        Qt::FocusReason reason;
+        bool marked;
+    };
+    for (const Case c :
+         {Case{Qt::TabFocusReason, true}, Case{Qt::BacktabFocusReason, true}, Case{Qt::ShortcutFocusReason, true},
+          Case{Qt::MouseFocusReason, false}, Case{Qt::OtherFocusReason, false}}) {
+        SCOPED_TRACE(c.reason);
+        m_host.setFocus(Qt::OtherFocusReason);
+        button.setFocus(c.reason);
+        EXPECT_EQ(button.showsFocusMark(), c.marked);
+    }
+}
+
+// A shortcut clicks the button from anywhere in its window while the button is shown; a text field that has the
+// focus keeps the keys (Backspace edits it), a read-only one does not.
+TEST_F(GradientButtonTest, ShortcutClicksUnlessTypingOrHidden) {
+    GradientButton& button = makeButton(GradientButton::standardLook());
+    button.addShortcut(QKeySequence(Qt::Key_Escape));
+    button.addShortcut(QKeySequence(Qt::Key_Backspace));
+    QLineEdit field(QStringLiteral("abc"), &m_host);
+    field.setGeometry(100, 50, 80, 20);
+    field.show();
+    QSignalSpy clicks(&button, &GradientButton::clicked);
+
+    m_host.setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(&m_host, Qt::Key_Escape);
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_TRUE(button.lastClickByKeyboard());
+    QTest::keyClick(&m_host, Qt::Key_Backspace);
+    EXPECT_EQ(clicks.count(), 2);
+
+    field.setFocus(Qt::MouseFocusReason);
+    field.end(false);
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Backspace}) {
+        QTest::keyClick(&field, key);
+    }
+    EXPECT_EQ(clicks.count(), 2);
+    EXPECT_EQ(field.text(), QStringLiteral("ab"));
+
+    field.setReadOnly(true);
+    QTest::keyClick(&field, Qt::Key_Escape);
+    EXPECT_EQ(clicks.count(), 3);
+
+    button.hide();
+    m_host.setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(&m_host, Qt::Key_Escape);
+    EXPECT_EQ(clicks.count(), 3);
 }
 
 } // namespace

@@ -211,6 +211,37 @@ TEST_F(UpdaterWindowTest, OpenWithZeroEmptiesBothListsTakesTheInventoryAndHides)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+// The offer has the focus on opening, as before; Tab goes to the local list, the two commands, the close button and
+// round again, Shift+Tab back. A command pressed with Space runs, and Space in the offer ticks.
+TEST_F(UpdaterWindowTest, TabGoesThroughTheListsAndCommandsAndSpaceTicks) {
+    serveList("faq.pxm#FAQ#2.0.0#10\r\nlinks.pxm#Links\r\n");
+    whileOpen([&] {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window));
+        const QString table = QStringLiteral("phonarix::ui::TableView");
+        ASSERT_EQ(QApplication::focusWidget(), &internet());
+        const QStringList cycle{table, QStringLiteral("Обновить список"), QStringLiteral("Загрузить выбранные"),
+                                QStringLiteral("X"), table};
+        EXPECT_EQ(test::tabCycle(*m_window, 4), cycle);
+        EXPECT_EQ(QApplication::focusWidget(), &internet());
+        const QStringList back{QStringLiteral("X"), QStringLiteral("Загрузить выбранные"),
+                               QStringLiteral("Обновить список"), table};
+        EXPECT_EQ(test::tabCycle(*m_window, 3, true), back);
+        EXPECT_EQ(QApplication::focusWidget(), &local());
+
+        test::pressKey(*m_window, Qt::Key_Tab);
+        test::pressKey(*m_window, Qt::Key_Space);
+        ASSERT_TRUE(waitUntil([&] { return internet().rowCount() == 2; }));
+        for (int i = 0; i < 2; ++i) { // back past the local list to the offer
+            test::pressKey(*m_window, Qt::Key_Tab, Qt::ShiftModifier);
+        }
+        ASSERT_EQ(QApplication::focusWidget(), &internet());
+        internet().setCurrentIndex(internet().model()->index(1, 1));
+        test::pressKey(*m_window, Qt::Key_Space);
+        EXPECT_FALSE(internet().isChecked(0));
+        EXPECT_TRUE(internet().isChecked(1));
+    });
+}
+
 TEST_F(UpdaterWindowTest, RefreshSpaceAndDownloadReplaceTheTickedModules) {
     const std::string faq = moduleText("new faq");
     const std::string cda = moduleText(test::incompressible(40000));

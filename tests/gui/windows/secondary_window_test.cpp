@@ -3,6 +3,8 @@
 #include "ui/widgets/gradient_button.h"
 #include "ui/widgets/secondary_window.h"
 #include "ui/widgets/title_strip.h"
+#include "windows/cables_window.h"
+#include "windows/links_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,8 +15,11 @@
 #include <gtest/gtest.h>
 
 using namespace phonarix;
+using test::focusedName;
+using test::pressKey;
 using test::rgb;
 using test::stripRow;
+using test::tabCycle;
 using test::whileOpen;
 
 namespace {
@@ -110,6 +115,77 @@ TEST_F(SecondaryWindowTest, OpenIsModalAndReturnsOnlyAfterTheCloseButton) {
 
     clickOwnerButton();
     EXPECT_EQ(ownerClicks.count(), 1);
+}
+
+// Esc presses the close button of every secondary window, whichever control has the focus; Tab goes through the
+// window's own controls and reaches the close button last.
+TEST_F(SecondaryWindowTest, EscClosesAndTabReachesTheCloseButtonLast) {
+    struct Case {
+        const char* name;
+        ui::SecondaryWindow* window;
+        QStringList cycle; // from the control focused on opening
+    };
+    const QString table = QStringLiteral("phonarix::ui::TableView");
+    const Case cases[] = {
+        {"frame", m_window, {QStringLiteral("X"), QStringLiteral("X")}},
+        {"Cables",
+         new windows::CablesWindow(&m_owner),
+         {QStringLiteral("USB"), QStringLiteral("X"), QStringLiteral("COM"), QStringLiteral("USB")}},
+        {"Links",
+         new windows::LinksWindow(&m_owner),
+         {QStringLiteral("QLineEdit"), QStringLiteral("->"), QStringLiteral("X"), table, QStringLiteral("QLineEdit")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSignalSpy closes(&c.window->closeButton(), &ui::GradientButton::clicked);
+        bool checked = false;
+        whileOpen(*c.window, [&] {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(c.window));
+            EXPECT_EQ(tabCycle(*c.window, static_cast<int>(c.cycle.size()) - 1), c.cycle);
+            pressKey(*c.window, Qt::Key_Escape);
+            EXPECT_EQ(closes.count(), 1);
+            checked = test::waitUntil([&] { return !c.window->isVisible(); });
+        });
+        EXPECT_TRUE(checked);
+        EXPECT_FALSE(c.window->isOpen());
+    }
+}
+
+// A window opened from the keyboard shows its focused control's mark; opened with the mouse, it shows none.
+TEST_F(SecondaryWindowTest, OpenedFromTheKeyboardShowsWhereTheFocusIs) {
+    auto* cables = new windows::CablesWindow(&m_owner);
+    ui::GradientButton* comButton = nullptr;
+    for (ui::GradientButton* button : cables->findChildren<ui::GradientButton*>()) {
+        comButton = button->caption() == QStringLiteral("COM") ? button : comButton;
+    }
+    ASSERT_NE(comButton, nullptr);
+    ui::GradientButton& com = *comButton;
+    m_owner.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_owner));
+    for (const Qt::FocusReason reason : {Qt::MouseFocusReason, Qt::TabFocusReason, Qt::MouseFocusReason}) {
+        SCOPED_TRACE(reason);
+        // Focus events come only inside the active window.
+        ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == &m_owner; }));
+        m_ownerButton->clearFocus();
+        m_ownerButton->setFocus(reason);
+        ASSERT_TRUE(test::waitUntil([&] { return m_ownerButton->hasFocus(); }))
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+        ASSERT_EQ(m_ownerButton->showsFocusMark(), reason == Qt::TabFocusReason);
+        bool checked = false;
+        whileOpen(*cables, [&] {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(cables));
+            EXPECT_TRUE(test::waitUntil([&] { return com.hasFocus(); }));
+            if (reason == Qt::TabFocusReason) {
+                EXPECT_TRUE(test::waitUntil([&] { return com.showsFocusMark(); }));
+            } else {
+                EXPECT_FALSE(com.showsFocusMark());
+            }
+            checked = true;
+        });
+        EXPECT_TRUE(checked);
+        m_owner.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_owner));
+    }
 }
 
 TEST_F(SecondaryWindowTest, SystemCloseHidesThroughAPostedRequestAndKeepsTheWindow) {
