@@ -1,5 +1,6 @@
 #include "ui/widgets/accessible_widgets.h"
 
+#include "ui/widgets/accessible_read_only_text.h"
 #include "ui/widgets/gradient_button.h"
 
 #include <QAccessible>
@@ -7,6 +8,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QTextEdit>
 
 #include <functional>
 
@@ -15,6 +17,8 @@ namespace phonarix::ui {
 namespace {
 
 constexpr const char* kLinkAddress = "phonarixLinkAddress"; // the dynamic property markAsLink sets
+// Known by name: the windows' layer sits above this one.
+constexpr QLatin1StringView kDocumentViewer("phonarix::app::DocumentViewer");
 
 // A press reaches what a mouse could reach: a shown, enabled widget whose window no modal window keeps from input.
 bool takesPresses(const QWidget& widget) {
@@ -144,6 +148,9 @@ QAccessibleInterface* accessibleFor(const QString& className, QObject* object) {
     }
     if (widget->property(kLinkAddress).isValid()) {
         return new AccessibleLink(widget);
+    }
+    if (auto* viewer = qobject_cast<QTextEdit*>(widget); viewer != nullptr && className == kDocumentViewer) {
+        return new AccessibleReadOnlyText(viewer);
     }
     if (className == QLatin1String("QWidget") && widget->isWindow()) {
         return new AccessibleWindow(widget);

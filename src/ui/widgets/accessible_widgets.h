@@ -11,7 +11,8 @@ namespace phonarix::ui {
 
 // Installs the interfaces of the program's own widgets: a gradient button is a push button named by its caption
 // (or by its accessible name where one is set: the buttons whose caption is a symbol take their tooltip), its
-// tooltip its description, its press action a click; a window of ours is a window (a dialog while modal). Call
+// tooltip its description, its press action a click; a window of ours is a window (a dialog while modal); the
+// document viewer is a read-only text read through the Text interface, not the label Qt makes of a browser. Call
 // once after the QApplication exists, before any accessible object is asked for.
 void installAccessibility();
 

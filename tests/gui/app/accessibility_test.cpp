@@ -166,7 +166,7 @@ TEST_F(AccessibilityTest, WindowsTextsAndTablesAreNamed) {
         {m_windows.links, QAccessible::Dialog, QStringLiteral("Links")},
         {m_windows.updater, QAccessible::Dialog, QStringLiteral("Update")},
         {m_windows.about, QAccessible::Dialog, QStringLiteral("About")},
-        {&m_views->viewer(), QAccessible::StaticText, QStringLiteral("Документ")}, // a browser: Qt says static
+        {&m_views->viewer(), QAccessible::EditableText, QStringLiteral("Документ")}, // read-only, below
         {&m_views->faqBox(), QAccessible::EditableText, QStringLiteral("Вопросы и ответы")},
         {cdaBoxes[0], QAccessible::EditableText, QStringLiteral("Общие сведения")},
         {cdaBoxes[1], QAccessible::EditableText, QStringLiteral("Языковые пакеты")},
@@ -196,14 +196,81 @@ TEST_F(AccessibilityTest, WindowsTextsAndTablesAreNamed) {
     EXPECT_EQ(accessible(m_windows.cda)->text(QAccessible::Name), QStringLiteral("More"));
 }
 
-// A topic pressed through the action opens its document as a click does, and the viewer's text reads out.
+// A topic pressed through the action opens its document as a click does, and the viewer reads out as a read-only
+// text (Qt would make a label of the browser) by words and lines.
 TEST_F(AccessibilityTest, PressedTopicOpensItsDocumentReadableAsText) {
-    test::writeModule(QStringLiteral("files/setool.pxm"), "{\\rtf1 Setool pinout and flashing}");
+    test::writeModule(QStringLiteral("files/setool.pxm"),
+                      "{\\rtf1 Setool pinout and flashing\\par Second line, here\\par\\par Third.}");
     pressAction(topic("Setool2"));
-    ASSERT_TRUE(waitUntil([&] { return m_views->viewer().isVisible(); }));
-    QAccessibleTextInterface* text = accessible(&m_views->viewer())->textInterface();
+    app::DocumentViewer& viewer = m_views->viewer();
+    ASSERT_TRUE(waitUntil([&] { return viewer.isVisible() && !viewer.document()->isEmpty(); }));
+    const QString plain = viewer.toPlainText();
+    ASSERT_EQ(plain, QStringLiteral("Setool pinout and flashing\nSecond line, here\n\nThird."));
+
+    QAccessibleInterface* object = accessible(&viewer);
+    EXPECT_EQ(object->role(), QAccessible::EditableText);
+    EXPECT_TRUE(object->state().readOnly);
+    EXPECT_FALSE(object->state().editable);
+    EXPECT_TRUE(object->state().multiLine);
+    EXPECT_TRUE(object->state().focusable);
+    QAccessibleTextInterface* text = object->textInterface();
     ASSERT_NE(text, nullptr);
-    EXPECT_TRUE(text->text(0, text->characterCount()).contains(QStringLiteral("Setool pinout and flashing")));
+    ASSERT_EQ(text->characterCount(), plain.size());
+    EXPECT_EQ(text->text(0, text->characterCount()), plain);
+    EXPECT_EQ(text->text(7, 13), QStringLiteral("pinout"));
+
+    enum class Ask { At, Before, After };
+    struct Case {
+        Ask ask;
+        QAccessible::TextBoundaryType boundary;
+        int offset;
+        QString expected;
+    };
+    const int end = static_cast<int>(plain.size());
+    const Case cases[] = {
+        {Ask::At, QAccessible::WordBoundary, 0, QStringLiteral("Setool")},
+        {Ask::At, QAccessible::WordBoundary, 9, QStringLiteral("pinout")},
+        {Ask::At, QAccessible::WordBoundary, 26, QStringLiteral("flashing")}, // the end of its line
+        {Ask::At, QAccessible::WordBoundary, 27, QStringLiteral("Second")},
+        {Ask::At, QAccessible::WordBoundary, 50, QStringLiteral("Third")},
+        {Ask::After, QAccessible::WordBoundary, 0, QStringLiteral("pinout")},  // past the space
+        {Ask::After, QAccessible::WordBoundary, 20, QStringLiteral("Second")}, // on to the next line
+        {Ask::After, QAccessible::WordBoundary, 35, QStringLiteral("here")},   // past ", "
+        {Ask::Before, QAccessible::WordBoundary, 28, QStringLiteral("flashing")},
+        {Ask::Before, QAccessible::WordBoundary, 2, QString()},
+        {Ask::At, QAccessible::LineBoundary, 3, QStringLiteral("Setool pinout and flashing")},
+        {Ask::At, QAccessible::LineBoundary, 30, QStringLiteral("Second line, here")},
+        {Ask::At, QAccessible::LineBoundary, 45, QString()}, // the empty line
+        {Ask::At, QAccessible::LineBoundary, end, QStringLiteral("Third.")},
+        {Ask::After, QAccessible::LineBoundary, 3, QStringLiteral("Second line, here")},
+        {Ask::After, QAccessible::LineBoundary, 30, QString()},
+        {Ask::Before, QAccessible::LineBoundary, end, QString()},
+        {Ask::Before, QAccessible::LineBoundary, 30, QStringLiteral("Setool pinout and flashing")},
+        {Ask::At, QAccessible::CharBoundary, 26, QStringLiteral("\n")},
+        {Ask::At, QAccessible::ParagraphBoundary, 40, QStringLiteral("Second line, here")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.ask) << " " << c.boundary << " at " << c.offset);
+        int start = -2;
+        int stop = -2;
+        const QString got = c.ask == Ask::At       ? text->textAtOffset(c.offset, c.boundary, &start, &stop)
+                            : c.ask == Ask::Before ? text->textBeforeOffset(c.offset, c.boundary, &start, &stop)
+                                                   : text->textAfterOffset(c.offset, c.boundary, &start, &stop);
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(plain.mid(start, stop - start), got); // the offsets give the same piece
+    }
+
+    // A line that wraps reads as its screen lines, one after another.
+    viewer.setPlainText(QStringLiteral("word ").repeated(80).trimmed());
+    int start = 0;
+    int stop = 0;
+    const QString first = text->textAtOffset(0, QAccessible::LineBoundary, &start, &stop);
+    const QString second = text->textAfterOffset(0, QAccessible::LineBoundary, &start, &stop);
+    EXPECT_GT(first.size(), 0);
+    EXPECT_LT(first.size(), viewer.toPlainText().size());
+    EXPECT_EQ(start, first.size());
+    EXPECT_TRUE(viewer.toPlainText().startsWith(first + second));
+
     EXPECT_FALSE(topic("Setool2")->isVisible());
     pressAction(&m_views->toolbar().backButton());
     EXPECT_TRUE(waitUntil([&] { return topic("Setool2")->isVisible(); }));
