@@ -32,7 +32,7 @@ TOPICS = [
 ]
 CAPTION_BUTTONS = ["Свернуть в трей", "Свернуть", "Закрыть"]
 SYMBOLS = {"X", "_", "tray", "->"}
-# Qt reports a read-only rich-text browser (the document viewer) as a label with a Text interface.
+# Labels too: a text box reported as one is still found, and its role named in the failure.
 TEXT_ROLES = {pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY, pyatspi.ROLE_DOCUMENT_TEXT, pyatspi.ROLE_LABEL}
 
 failures = []
@@ -220,7 +220,15 @@ def main_checks(pid):
     press(buttons["Setool2"])
     viewer = wait_for("the document viewer", lambda: find_text(main, "Документ"))
     wait_for("the Setool2 document's text", lambda: "Setool2: работа с программой" in text_of(viewer))
-    check(not viewer.getState().contains(pyatspi.STATE_EDITABLE), "the document viewer says it is editable")
+    # A read-only text box, not the label Qt makes of a text browser; read line by line as a reader does.
+    check(viewer.getRole() == pyatspi.ROLE_TEXT, f"the document viewer is a {viewer.getRoleName()}, not a text")
+    states = viewer.getState()
+    check(states.contains(pyatspi.STATE_READ_ONLY), f"the document viewer is not read-only: {states.getStates()}")
+    check(not states.contains(pyatspi.STATE_EDITABLE), "the document viewer says it is editable")
+    check(states.contains(pyatspi.STATE_MULTI_LINE), f"the document viewer is not multi-line: {states.getStates()}")
+    line = viewer.queryText().getTextAtOffset(0, pyatspi.TEXT_BOUNDARY_LINE_START)
+    check(line[0].strip() and text_of(viewer).startswith(line[0]) and (line[1], line[2]) == (0, len(line[0])),
+          f"the viewer's first line reads as {line!r}")
     toolbar = note_push_buttons(main)
     toolbar_hints = [("Назад", "Вернуться назад"), ("Печать", "Распечатать документ"), ("Выход", "Выйти из программы")]
     for name, hint in toolbar_hints:
