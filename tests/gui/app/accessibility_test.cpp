@@ -260,6 +260,15 @@ TEST_F(AccessibilityTest, PressedTopicOpensItsDocumentReadableAsText) {
         EXPECT_EQ(plain.mid(start, stop - start), got); // the offsets give the same piece
     }
 
+    // A character's box is where it is on screen: the point in it gives its offset back.
+    for (const int offset : {0, 9, 30}) {
+        SCOPED_TRACE(offset);
+        const QRect box = text->characterRect(offset);
+        EXPECT_GT(box.width(), 1);
+        EXPECT_TRUE(viewer.viewport()->rect().contains(viewer.viewport()->mapFromGlobal(box.center())));
+        EXPECT_EQ(text->offsetAtPoint(QPoint(box.left() + box.width() / 4, box.center().y())), offset);
+    }
+
     // A line that wraps reads as its screen lines, one after another.
     viewer.setPlainText(QStringLiteral("word ").repeated(80).trimmed());
     int start = 0;
