@@ -518,8 +518,7 @@ class KeyboardTest : public ViewsTest {
 protected:
     void SetUp() override {
         ViewsTest::SetUp();
-        m_window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+        ASSERT_TRUE(phonarix::test::activate(*m_window));
     }
     // Tab from wherever the focus is until the named button has it; false when a whole cycle never reaches it.
     bool tabTo(const QString& caption) {

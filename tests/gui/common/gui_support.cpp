@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QElapsedTimer>
 
 namespace phonarix::test {
 
@@ -13,6 +14,20 @@ UrlCatcher::UrlCatcher(QString scheme) : m_scheme(std::move(scheme)) {
 
 UrlCatcher::~UrlCatcher() {
     QDesktopServices::unsetUrlHandler(m_scheme);
+}
+
+bool activate(QWidget& window) {
+    QElapsedTimer sinceAsked;
+    return QTest::qWaitFor([&] {
+        if (QApplication::activeWindow() == &window) {
+            return true;
+        }
+        if (!sinceAsked.isValid() || sinceAsked.hasExpired(200)) {
+            window.activateWindow();
+            sinceAsked.start();
+        }
+        return false;
+    });
 }
 
 void pressKey(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers) {

@@ -38,6 +38,10 @@ inline void whileOpen(ui::SecondaryWindow& window, const std::function<void()>& 
     window.open();
 }
 
+// Makes `window` the active window and waits until it is. The window manager may hand the activation on again a
+// moment after granting it (seen once in a loaded loop), so the request is repeated while the window is not active.
+bool activate(QWidget& window);
+
 // A key as a user types it: to the control with the focus, or to `window` when none has it.
 void pressKey(QWidget& window, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
 

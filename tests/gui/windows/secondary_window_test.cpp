@@ -160,12 +160,10 @@ TEST_F(SecondaryWindowTest, OpenedFromTheKeyboardShowsWhereTheFocusIs) {
     }
     ASSERT_NE(comButton, nullptr);
     ui::GradientButton& com = *comButton;
-    m_owner.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_owner));
     for (const Qt::FocusReason reason : {Qt::MouseFocusReason, Qt::TabFocusReason, Qt::MouseFocusReason}) {
         SCOPED_TRACE(reason);
         // Focus events come only inside the active window.
-        ASSERT_TRUE(test::waitUntil([&] { return QApplication::activeWindow() == &m_owner; }));
+        ASSERT_TRUE(test::activate(m_owner));
         m_ownerButton->clearFocus();
         m_ownerButton->setFocus(reason);
         ASSERT_TRUE(test::waitUntil([&] { return m_ownerButton->hasFocus(); }))
@@ -183,8 +181,6 @@ TEST_F(SecondaryWindowTest, OpenedFromTheKeyboardShowsWhereTheFocusIs) {
             checked = true;
         });
         EXPECT_TRUE(checked);
-        m_owner.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&m_owner));
     }
 }
 
