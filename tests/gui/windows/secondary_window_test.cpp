@@ -151,8 +151,14 @@ TEST_F(SecondaryWindowTest, EscClosesAndTabReachesTheCloseButtonLast) {
     }
 }
 
-// A window opened from the keyboard shows its focused control's mark; opened with the mouse, it shows none.
-TEST_F(SecondaryWindowTest, OpenedFromTheKeyboardShowsWhereTheFocusIs) {
+// A window opened from the keyboard shows its focused control's mark, and the mark goes with the window; opened
+// with the mouse, it shows none. One opening per test: after a window closed without any input, the window
+// manager does not always give the activation back to its owner (about once in fifteen loaded runs), and focus
+// events come only inside the active window.
+class OpenedWithFocusReason : public SecondaryWindowTest, public ::testing::WithParamInterface<Qt::FocusReason> {};
+
+TEST_P(OpenedWithFocusReason, ShowsTheMarkOnlyFromTheKeyboard) {
+    const Qt::FocusReason reason = GetParam();
     auto* cables = new windows::CablesWindow(&m_owner);
     ui::GradientButton* comButton = nullptr;
     for (ui::GradientButton* button : cables->findChildren<ui::GradientButton*>()) {
@@ -160,29 +166,32 @@ TEST_F(SecondaryWindowTest, OpenedFromTheKeyboardShowsWhereTheFocusIs) {
     }
     ASSERT_NE(comButton, nullptr);
     ui::GradientButton& com = *comButton;
-    for (const Qt::FocusReason reason : {Qt::MouseFocusReason, Qt::TabFocusReason, Qt::MouseFocusReason}) {
-        SCOPED_TRACE(reason);
-        // Focus events come only inside the active window.
-        ASSERT_TRUE(test::activate(m_owner));
-        m_ownerButton->clearFocus();
-        m_ownerButton->setFocus(reason);
-        ASSERT_TRUE(test::waitUntil([&] { return m_ownerButton->hasFocus(); }))
-            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
-        ASSERT_EQ(m_ownerButton->showsFocusMark(), reason == Qt::TabFocusReason);
-        bool checked = false;
-        whileOpen(*cables, [&] {
-            EXPECT_TRUE(QTest::qWaitForWindowActive(cables));
-            EXPECT_TRUE(test::waitUntil([&] { return com.hasFocus(); }));
-            if (reason == Qt::TabFocusReason) {
-                EXPECT_TRUE(test::waitUntil([&] { return com.showsFocusMark(); }));
-            } else {
-                EXPECT_FALSE(com.showsFocusMark());
-            }
-            checked = true;
-        });
-        EXPECT_TRUE(checked);
-    }
+    ASSERT_TRUE(test::activate(m_owner));
+    m_ownerButton->clearFocus();
+    m_ownerButton->setFocus(reason);
+    ASSERT_TRUE(test::waitUntil([&] { return m_ownerButton->hasFocus(); }))
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+    ASSERT_EQ(m_ownerButton->showsFocusMark(), reason == Qt::TabFocusReason);
+    bool checked = false;
+    whileOpen(*cables, [&] {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(cables));
+        EXPECT_TRUE(test::waitUntil([&] { return com.hasFocus(); }));
+        if (reason == Qt::TabFocusReason) {
+            EXPECT_TRUE(test::waitUntil([&] { return com.showsFocusMark(); }));
+        } else {
+            EXPECT_FALSE(com.showsFocusMark());
+        }
+        checked = true;
+    });
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(com.showsFocusMark()); // a hidden button forgets its mark
 }
+
+INSTANTIATE_TEST_SUITE_P(SecondaryWindow, OpenedWithFocusReason,
+                         ::testing::Values(Qt::MouseFocusReason, Qt::TabFocusReason),
+                         [](const ::testing::TestParamInfo<Qt::FocusReason>& opening) {
+                             return std::string(opening.param == Qt::TabFocusReason ? "Keyboard" : "Mouse");
+                         });
 
 TEST_F(SecondaryWindowTest, SystemCloseHidesThroughAPostedRequestAndKeepsTheWindow) {
     QPointer<ui::SecondaryWindow> alive(m_window);
